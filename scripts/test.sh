@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 
 build=${TESSAL_TEST_BUILD:-$root/build-test}
-jobs=$(nproc)
+jobs=${TESSAL_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSAL_TESTS=ON -DTESSAL_SANITIZE=ON -DTESSAL_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
