@@ -171,7 +171,8 @@ TEST_F(CTwainTest, TestDeviceGivesThreeGreyPagesAt200Dpi) {
         const std::size_t stride = (h.biWidth + 3) / 4 * 4;
         EXPECT_EQ(page.dib.size(), 40 + 1024 + stride * h.biHeight);
         // The image core reads it as it is.
-        TImageArea image(page.dib.data());
+        std::vector<unsigned char> dib = page.dib;
+        TImageArea image(dib.data());
         EXPECT_EQ(image.getWidth(), h.biWidth);
         EXPECT_EQ(image.getHeight(), h.biHeight);
     }
