@@ -20,7 +20,9 @@ void copyText(TW_STR32& field, const char* text) {
     std::strncpy(field, text, sizeof(TW_STR32) - 1);
 }
 
-std::string textOf(const TW_STR32& field) { return std::string(field, strnlen(field, sizeof(TW_STR32))); }
+std::string textOf(const TW_STR32& field) {
+    return std::string(field, strnlen(field, sizeof(TW_STR32)));
+}
 
 } // namespace
 
@@ -29,7 +31,9 @@ CTwain::CTwain(ui::UiWnd window) {
         OpenSourceManager(window);
 }
 
-CTwain::~CTwain() { CloseSourceManager(); }
+CTwain::~CTwain() {
+    CloseSourceManager();
+}
 
 std::filesystem::path CTwain::ManagerLibraryPath() {
     if (const char* own = std::getenv("TESSAL_DSM"); own && *own)
@@ -172,7 +176,9 @@ int CTwain::OpenSource(const TW_IDENTITY* identity) {
     return IsSourceOpen() ? 1 : 0;
 }
 
-void CTwain::SetSourceIdentity(const TW_IDENTITY& identity) { source_ = identity; }
+void CTwain::SetSourceIdentity(const TW_IDENTITY& identity) {
+    source_ = identity;
+}
 
 int CTwain::CloseSource() {
     if (!IsSourceOpen())
@@ -214,9 +220,15 @@ int CTwain::DisableSource() {
     return 1;
 }
 
-int CTwain::ShouldTransfer(const TW_IMAGEINFO&) { return 0; }
-int CTwain::CanClose() { return 1; }
-int CTwain::BeforeAcquire() { return 1; }
+int CTwain::ShouldTransfer(const TW_IMAGEINFO&) {
+    return 0;
+}
+int CTwain::CanClose() {
+    return 1;
+}
+int CTwain::BeforeAcquire() {
+    return 1;
+}
 
 int CTwain::SetShowUI(bool show) {
     showUI_ = show;
@@ -482,7 +494,8 @@ bool CTwain::TransferNativeImage(const TW_IMAGEINFO& info) {
 
 bool CTwain::EndTransfer() {
     TW_PENDINGXFERS pending{};
-    return CallDsm(&app_, &source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) && pending.Count != 0;
+    return CallDsm(&app_, &source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) &&
+           pending.Count != 0;
 }
 
 void CTwain::CancelTransfer() {

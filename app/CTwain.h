@@ -63,8 +63,8 @@ public:
     // but success, the status; CallDsmRaw records nothing.
     bool CallDsm(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                  TW_MEMREF data);
-    TW_UINT16 CallDsmRaw(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
-                         TW_MEMREF data);
+    TW_UINT16 CallDsmRaw(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat,
+                         TW_UINT16 msg, TW_MEMREF data);
 
     // Acquisition: 1 after the message loop ended, 0 when it did not start.
     int SetShowUI(bool show);
@@ -118,7 +118,8 @@ public:
 
 private:
     static void PostFromManager(void* context, const TW_MSG* message);
-    static TW_INT32 ChooseForManager(void* context, const TW_IDENTITY* sources, TW_INT32 count, TW_INT32 current);
+    static TW_INT32 ChooseForManager(void* context, const TW_IDENTITY* sources, TW_INT32 count,
+                                     TW_INT32 current);
     bool TakeMessage(TW_MSG& message);
     bool HasMessage();
 

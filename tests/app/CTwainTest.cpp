@@ -43,10 +43,12 @@ public:
     ScanSetup setup;
     bool refuse = false;
     int hookCalls = 0;
-    int skipFrom = -1;   // ShouldTransfer answers 2 from this page on
+    int skipFrom = -1; // ShouldTransfer answers 2 from this page on
+    bool mayClose = true;
     std::vector<Page> pages;
     std::vector<std::string> events;
 
+    int CanClose() override { return mayClose ? 1 : 0; }
     int BeforeAcquire() override {
         ++hookCalls;
         if (refuse)
@@ -99,9 +101,8 @@ protected:
     }
 
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("ctwain-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() / ("ctwain-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "sheets");
         setenv("TESSAL_DSM", TESSAL_DSM_PATH, 1);
@@ -128,8 +129,8 @@ protected:
                         cv::Scalar(0), 2);
             cv::rectangle(sheet, {30 + 20 * i, 100}, {45 + 20 * i, 110}, cv::Scalar(0), cv::FILLED);
             // Names that sort differently from the writing order.
-            ASSERT_TRUE(cv::imwrite((root_ / "sheets" / ("sheet-" + std::to_string(count - i) + ".png")).string(),
-                                    sheet));
+            ASSERT_TRUE(cv::imwrite(
+                (root_ / "sheets" / ("sheet-" + std::to_string(count - i) + ".png")).string(), sheet));
         }
     }
     void chooseFolderSource(ScanScreen& screen) {
@@ -188,8 +189,8 @@ TEST_F(CTwainTest, FolderOfFiveSheetsComesPageByPageInNameOrder) {
     ASSERT_EQ(screen.pages.size(), 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(headerOf(screen.pages[i]).biWidth, 204 - i) << "page " << i; // sheet-1 .. sheet-5
-    const std::vector<std::string> serial{"begin 0", "end 0", "begin 1", "end 1", "begin 2",
-                                          "end 2",   "begin 3", "end 3", "begin 4", "end 4"};
+    const std::vector<std::string> serial{"begin 0", "end 0",   "begin 1", "end 1",   "begin 2",
+                                          "end 2",   "begin 3", "end 3",   "begin 4", "end 4"};
     EXPECT_EQ(screen.events, serial);
     EXPECT_FALSE(screen.IsSourceOpen());
 }
@@ -243,6 +244,16 @@ TEST_F(CTwainTest, CancelledOrFailedTransferEndsTheAcquisition) {
         ASSERT_EQ(screen.Scan(1, -1), 1);
         EXPECT_EQ(screen.pages.size(), 1u);
         EXPECT_FALSE(screen.IsSourceOpen());
+        // A screen that keeps its source open still gets its acquisition ended,
+        // and scans again with the same source.
+        screen.mayClose = false;
+        screen.pages.clear();
+        ASSERT_EQ(screen.Scan(1, -1), 1);
+        EXPECT_EQ(screen.pages.size(), 1u);
+        EXPECT_TRUE(screen.IsSourceOpen());
+        screen.skipFrom = -1;
+        ASSERT_EQ(screen.Scan(1, 2), 1);
+        EXPECT_EQ(screen.pages.size(), 3u);
     }
 }
 
