@@ -364,6 +364,10 @@ int CTwain::Acquire(int tag, int count) {
     }
     done_ = false;
     PumpMessages();
+    // A source the screen kept open goes back to open but not enabled, so that the
+    // next acquisition can enable it again.
+    if (sourceEnabled_)
+        DisableSource();
     return 1;
 }
 
