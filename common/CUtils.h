@@ -40,6 +40,9 @@ public:
     static std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
     // Upper-cases the ASCII letters; other characters are left alone.
     static std::string ToUpperAscii(std::string text);
+    // Items of a list such as "1,2,9": the text before each separator; an empty item ends the list,
+    // and what remains after the last separator, when not empty, is the last item.
+    static std::vector<std::string> SplitItems(std::string_view text, char separator);
     // Pieces of text between separators, empty pieces included; never empty.
     static std::vector<std::string> SplitToList(std::string_view text, std::string_view separator);
 

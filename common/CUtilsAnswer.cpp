@@ -125,26 +125,16 @@ std::string CUtils::OptionNumbersToCodes(std::string_view numbers, int count) {
         return {};
     std::vector<std::string> letters(static_cast<std::size_t>(count));
     auto mark = [&](std::string_view item) {
-        int t = ToInt(item) - 1;
-        int q = t / 6;
-        int r = t - 6 * q;
+        long long t = static_cast<long long>(ToInt(item)) - 1;
+        long long q = t / 6;
+        long long r = t - 6 * q;
         // Numbers whose question lies outside the group mark nothing.
         if (q < 0 || q >= count)
             return;
         letters[static_cast<std::size_t>(q)] += (r >= 0 && r <= 5) ? "ABCDEF"[r] : 'Z';
     };
-    for (;;) {
-        std::size_t comma = numbers.find(',');
-        if (comma == std::string_view::npos) {
-            if (!numbers.empty())
-                mark(numbers);
-            break;
-        }
-        if (comma == 0)
-            break; // an empty item ends the list
-        mark(numbers.substr(0, comma));
-        numbers.remove_prefix(comma + 1);
-    }
+    for (const std::string& item : SplitItems(numbers, ','))
+        mark(item);
     std::string out;
     for (const std::string& l : letters)
         out += AnswerLettersToBits(l);

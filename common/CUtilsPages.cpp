@@ -110,20 +110,7 @@ std::string CUtils::BuildPageResultText(std::string_view answers, const PageGrou
                                         int pageCount) {
     if (answers.empty())
         return {};
-    std::vector<std::string> items;
-    for (;;) {
-        std::size_t comma = answers.find(',');
-        if (comma == std::string_view::npos) {
-            if (!answers.empty())
-                items.emplace_back(answers);
-            break;
-        }
-        if (comma == 0)
-            break; // an empty item ends the answers
-        items.emplace_back(answers.substr(0, comma));
-        answers.remove_prefix(comma + 1);
-    }
-
+    const std::vector<std::string> items = SplitItems(answers, ',');
     std::string result;
     std::size_t next = 0;
     for (int page = 1; page <= pageCount; ++page) {

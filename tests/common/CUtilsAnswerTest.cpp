@@ -23,10 +23,15 @@ TEST(AnswerDefinition, OptionNumbers) {
         int count;
         const char* code;
     } cases[] = {
-        {"1,2,9,10", 3, "3<0"},   {"1,2,9,10,", 3, "3<0"}, {"1,,9", 2, "10"}, {"7", 1, "0"},
-        {"1,2", 0, ""},           {"1", -3, ""},           {"0", 1, "0"}, // -4 to 0 weigh nothing
-        {"-5,-100,-7,2", 1, "2"}, // numbers further below stay outside the group
-        {"13", 2, "00"},          // question 3 of a two-question group is ignored
+        {"1,2,9,10", 3, "3<0"},
+        {"1,2,9,10,", 3, "3<0"},
+        {"1,,9", 2, "10"},
+        {"7", 1, "0"},
+        {"1,2", 0, ""},
+        {"1", -3, ""},
+        {"0", 1, "0"},                        // -4 to 0 weigh nothing
+        {"-5,-100,-7,2,-2147483648", 1, "2"}, // numbers further below stay outside the group
+        {"13", 2, "00"},                      // question 3 of a two-question group is ignored
         {"6,12", 2, "PP"},
     };
     for (const auto& c : cases)
