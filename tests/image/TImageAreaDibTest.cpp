@@ -298,8 +298,11 @@ TEST_F(TImageAreaBmpFile, SavedBmpIsAnEightBitGreyFile) {
     TImageArea::freeDIB(handle);
     expectSamePixels(back, *img);
 
-    // Replacing a file leaves no temporary beside it; an unwritable place gives 0.
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms(0644));
+    // Replacing a file keeps its mode and leaves no temporary beside it; an unwritable place gives 0.
+    fs::permissions(p, fs::perms(0600));
     ASSERT_EQ(img->saveToDIB(p.c_str()), 1);
+    EXPECT_EQ(fs::status(p).permissions(), fs::perms(0600));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_EQ(img->saveToDIB(path("missing/x.bmp").c_str()), 0);
     EXPECT_EQ(TImageArea().saveToDIB(path("empty.bmp").c_str()), 0);
