@@ -95,7 +95,9 @@ CGxImage::CGxImage(TImageArea* src) {
         syncLinesFromMat();
 }
 
-CGxImage::CGxImage(unsigned char* pDIB) { CGxImage::createFromPDIB(pDIB); }
+CGxImage::CGxImage(unsigned char* pDIB) {
+    CGxImage::createFromPDIB(pDIB);
+}
 
 CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
     if (!data || length <= 0)
@@ -116,11 +118,17 @@ CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
         state = kMatOnly;
 }
 
-CGxImage::~CGxImage() { mat.release(); }
+CGxImage::~CGxImage() {
+    mat.release();
+}
 
-int CGxImage::isKindOf() { return 2; }
+int CGxImage::isKindOf() {
+    return 2;
+}
 
-unsigned char* CGxImage::copyToDIB() { return matToDIB(mat); }
+unsigned char* CGxImage::copyToDIB() {
+    return matToDIB(mat);
+}
 
 void CGxImage::createFromPDIB(unsigned char* pDIB) {
     setMat(normalise(dibToMat(pDIB)));
@@ -188,7 +196,9 @@ cv::Mat CGxImage::imageAreaToMat(TImageArea* src) {
     return m;
 }
 
-cv::Mat CGxImage::getMat() { return mat; }
+cv::Mat CGxImage::getMat() {
+    return mat;
+}
 
 // ---- geometry -------------------------------------------------------------
 
@@ -212,7 +222,8 @@ CGxImage* CGxImage::genRotateImage(double degrees) {
         const cv::Point2f centre(static_cast<float>(mat.cols * 0.5), static_cast<float>(mat.rows * 0.5));
         const cv::Mat turn = cv::getRotationMatrix2D(centre, degrees, 1.0);
         // White paper in every channel where the turned page leaves gaps.
-        cv::warpAffine(mat, out, turn, mat.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
+        cv::warpAffine(mat, out, turn, mat.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
     }
     return new CGxImage(out, true);
 }
@@ -255,7 +266,9 @@ CGxImage* CGxImage::copy() {
     return new CGxImage(mat, true);
 }
 
-CGxImage* CGxImage::clip(int x, int y, int w, int h) { return new CGxImage(mat(cv::Rect(x, y, w, h)), true); }
+CGxImage* CGxImage::clip(int x, int y, int w, int h) {
+    return new CGxImage(mat(cv::Rect(x, y, w, h)), true);
+}
 
 // ---- files and memory -----------------------------------------------------
 
@@ -363,7 +376,8 @@ unsigned char* CGxImage::matToDIB(const cv::Mat& m) {
     unsigned char* pixels = dib + headerBytes;
     const size_t lineBytes = static_cast<size_t>(m.cols) * m.channels();
     for (int r = 0; r < m.rows; ++r)
-        std::memcpy(pixels + static_cast<size_t>(m.rows - 1 - r) * stride, m.ptr<unsigned char>(r), lineBytes);
+        std::memcpy(pixels + static_cast<size_t>(m.rows - 1 - r) * stride, m.ptr<unsigned char>(r),
+                    lineBytes);
     return dib;
 }
 
@@ -375,7 +389,7 @@ cv::Mat CGxImage::dibToMat(const unsigned char* pDIB) {
     const int bits = head.biBitCount;
     if ((bits != 1 && bits != 8 && bits != 24) || head.biCompression != BI_RGB || head.biWidth <= 0 ||
         head.biHeight == 0 || head.biSize < sizeof head)
-        throw std::runtime_error(kUnknownFormat);
+        throw kUnknownFormat;
     const int width = head.biWidth;
     // A negative height marks a top-down DIB.
     const bool bottomUp = head.biHeight > 0;

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Cuts the window down to the image; false when nothing of it is left.
-bool clampToImage(TImageArea* image, int& x, int& y, int& w, int& h) {
+bool clipWindowToImage(TImageArea* image, int& x, int& y, int& w, int& h) {
     if (!image || !image->getBits())
         return false;
     const long long x0 = std::max<long long>(x, 0);
@@ -22,6 +19,8 @@ bool clampToImage(TImageArea* image, int& x, int& y, int& w, int& h) {
     h = static_cast<int>(y1 - y0);
     return true;
 }
+
+namespace {
 
 // [from, from + n) cut to [0, limit); false when empty.
 bool clampSegment(int limit, int& from, int& n) {
@@ -67,8 +66,8 @@ struct Axis {
             return -1;
         if (columns)
             return TImageArea::maxDensityPerColumn(image, line, from, len, win, target, pos);
-        return TImageArea::maxDensityPerLine(image->getImgLine(line), image->threshold, from, len, win, target,
-                                             pos);
+        return TImageArea::maxDensityPerLine(image->getImgLine(line), image->threshold, from, len, win,
+                                             target, pos);
     }
     tagRECT rect(int lineFirst, int posFirst, int lineLast, int posLast) const {
         if (columns)
@@ -83,8 +82,8 @@ struct Axis {
 
 // A filled mark: lines [lineFirst, lineEnd), positions [posFirst, posEnd); its
 // size along the lines is minA..maxA, across them minX..maxX.
-int findMark(const Axis& ax, int lineFirst, int lineEnd, int posFirst, int posEnd, int pct, int minA, int maxA,
-             int minX, int maxX, int densestWin, tagRECT* rect) {
+int findMark(const Axis& ax, int lineFirst, int lineEnd, int posFirst, int posEnd, int pct, int minA,
+             int maxA, int minX, int maxX, int densestWin, tagRECT* rect) {
     if (minX >= lineEnd - lineFirst)
         return 0;
     const int len = posEnd - posFirst;
@@ -234,14 +233,14 @@ int findBox(const Axis& ax, int lineFirst, int lineEnd, int posFirst, int posEnd
 
 int findMarkRect(TImageArea* image, int x, int y, int w, int h, int pct, int, int minW, int minH, int maxW,
                  int maxH, tagRECT* rect) {
-    if (minH >= h || !clampToImage(image, x, y, w, h))
+    if (minH >= h || !clipWindowToImage(image, x, y, w, h))
         return 0;
     return findMark({image, false}, y, y + h, x, x + w, pct, minW, maxW, minH, maxH, std::min(w, maxW), rect);
 }
 
 int findMarkRectByColumns(TImageArea* image, int x, int y, int w, int h, int pct, int, int minW, int minH,
                           int maxW, int maxH, tagRECT* rect) {
-    if (minW >= w || !clampToImage(image, x, y, w, h))
+    if (minW >= w || !clipWindowToImage(image, x, y, w, h))
         return 0;
     return findMark({image, true}, x, x + w, y, y + h, pct, minH, maxH, minW, maxW, minH, rect);
 }
@@ -250,6 +249,8 @@ int findMarksDown(TImageArea* image, int x, int y, int w, int h, int pct, int mi
                   int maxW, int maxH, tagRECT* rects, int* densities, int capacity) {
     if (!rects || !densities)
         return -1;
+    if (minH >= h || !clipWindowToImage(image, x, y, w, h))
+        return 0;
     const int limit = std::min(capacity, kMaxSeriesMarks);
     int found = 0;
     for (int t = y; found < limit && t + minH < y + h;) {
@@ -265,10 +266,12 @@ int findMarksDown(TImageArea* image, int x, int y, int w, int h, int pct, int mi
     return found;
 }
 
-int findMarksAcross(TImageArea* image, int x, int y, int w, int h, int pct, int minDensity, int minW, int minH,
-                    int maxW, int maxH, tagRECT* rects, int* densities, int capacity) {
+int findMarksAcross(TImageArea* image, int x, int y, int w, int h, int pct, int minDensity, int minW,
+                    int minH, int maxW, int maxH, tagRECT* rects, int* densities, int capacity) {
     if (!rects || !densities)
         return -1;
+    if (minW >= w || !clipWindowToImage(image, x, y, w, h))
+        return 0;
     const int limit = std::min(capacity, kMaxSeriesMarks);
     int found = 0;
     for (int l = x; found < limit && l + minW < x + w;) {
@@ -285,17 +288,18 @@ int findMarksAcross(TImageArea* image, int x, int y, int w, int h, int pct, int 
     return found;
 }
 
-int findSizedMark(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner, int minW,
-                  int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner) {
-    if (!clampToImage(image, x, y, w, h))
+int findSizedMark(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner,
+                  int minW, int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner) {
+    if (!clipWindowToImage(image, x, y, w, h))
         return 0;
     return findBox({image, false}, y, y + h, x, x + w, pctRow, pctCol, maxInner, minW, maxW, minH, maxH, true,
                    outer, inner);
 }
 
-int findSizedMarkByColumns(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner,
-                           int minW, int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner) {
-    if (!clampToImage(image, x, y, w, h))
+int findSizedMarkByColumns(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol,
+                           int maxInner, int minW, int minH, int maxW, int maxH, tagRECT* outer,
+                           tagRECT* inner) {
+    if (!clipWindowToImage(image, x, y, w, h))
         return 0;
     return findBox({image, true}, x, x + w, y, y + h, pctCol, pctRow, maxInner, minH, maxH, minW, maxW, false,
                    outer, inner);

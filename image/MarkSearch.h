@@ -16,6 +16,10 @@ class TImageArea;
 // Most marks or boxes a series returns.
 constexpr int kMaxSeriesMarks = 100;
 
+// Cuts the window down to the part that lies on the image; false when nothing
+// of it does (or the image has no rows).
+bool clipWindowToImage(TImageArea* image, int& x, int& y, int& w, int& h);
+
 // A filled mark of minW..maxW x minH..maxH pixels whose rows and columns are at
 // least pct percent black, searched row by row from the top of the window. The
 // mark must be found by its own edges: a run of black that goes on past the
@@ -34,15 +38,17 @@ int findMarkRectByColumns(TImageArea* image, int x, int y, int w, int h, int pct
 int findMarksDown(TImageArea* image, int x, int y, int w, int h, int pct, int minDensity, int minW, int minH,
                   int maxW, int maxH, tagRECT* rects, int* densities, int capacity = kMaxSeriesMarks);
 // The same left to right.
-int findMarksAcross(TImageArea* image, int x, int y, int w, int h, int pct, int minDensity, int minW, int minH,
-                    int maxW, int maxH, tagRECT* rects, int* densities, int capacity = kMaxSeriesMarks);
+int findMarksAcross(TImageArea* image, int x, int y, int w, int h, int pct, int minDensity, int minW,
+                    int minH, int maxW, int maxH, tagRECT* rects, int* densities,
+                    int capacity = kMaxSeriesMarks);
 
 // A box of minW..maxW x minH..maxH whose frame rows reach pctRow and frame
 // columns pctCol percent, with an interior less than maxInner percent black:
 // returns 100 - interior density (outline in outer, interior in inner), 0 when
 // the rows are used up, -1 when no row can start a box.
-int findSizedMark(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner, int minW,
-                  int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner);
+int findSizedMark(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner,
+                  int minW, int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner);
 // The same search column by column from the left.
-int findSizedMarkByColumns(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol, int maxInner,
-                           int minW, int minH, int maxW, int maxH, tagRECT* outer, tagRECT* inner);
+int findSizedMarkByColumns(TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol,
+                           int maxInner, int minW, int minH, int maxW, int maxH, tagRECT* outer,
+                           tagRECT* inner);

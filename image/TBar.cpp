@@ -18,7 +18,9 @@ TBar::TBar() : scanner_(zbar_image_scanner_create()) {
     zbar_image_scanner_set_config(scanner_, ZBAR_CODE128, ZBAR_CFG_ENABLE, 1);
 }
 
-TBar::~TBar() { zbar_image_scanner_destroy(scanner_); }
+TBar::~TBar() {
+    zbar_image_scanner_destroy(scanner_);
+}
 
 std::string TBar::DecodeImageArea(TImageArea* image) {
     if (!image)

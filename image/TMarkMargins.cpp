@@ -24,21 +24,22 @@ int TMarkMargins::findMarkSeriesAcross(TImageArea* image, int x, int y, int w, i
 
 int TMarkMargins::findSeries(bool down, TImageArea* image, int x, int y, int w, int h, int pctRow, int pctCol,
                              int maxInner, int minW, int minH, int maxW, int maxH, bool followWidth,
-                             bool followHeight, bool sharedEdges, tagRECT* outers, tagRECT* inners, int* scores,
-                             int capacity) const {
+                             bool followHeight, bool sharedEdges, tagRECT* outers, tagRECT* inners,
+                             int* scores, int capacity) const {
     if (!outers || !inners || !scores)
         return -1;
+    if ((down ? minH >= h : minW >= w) || !clipWindowToImage(image, x, y, w, h))
+        return 0;
     const int limit = std::min(capacity, kMaxSeriesMarks);
     const int end = down ? y + h : x + w;
     const int firstMin = down ? minH : minW;
     int found = 0;
     for (int t = down ? y : x; found < limit && t + firstMin < end;) {
         tagRECT outer, inner;
-        const int score =
-            down ? findSizedMark(image, x, t, w, end - t, pctRow, pctCol, maxInner, minW, minH, maxW, maxH, &outer,
-                                 &inner)
-                 : findSizedMarkByColumns(image, t, y, end - t, h, pctRow, pctCol, maxInner, minW, minH, maxW,
-                                          maxH, &outer, &inner);
+        const int score = down ? findSizedMark(image, x, t, w, end - t, pctRow, pctCol, maxInner, minW, minH,
+                                               maxW, maxH, &outer, &inner)
+                               : findSizedMarkByColumns(image, t, y, end - t, h, pctRow, pctCol, maxInner,
+                                                        minW, minH, maxW, maxH, &outer, &inner);
         if (score <= maxInner)
             break;
         outers[found] = outer;
@@ -67,23 +68,24 @@ int TMarkMargins::findSeries(bool down, TImageArea* image, int x, int y, int w, 
     return found;
 }
 
-int TMarkMargins::locateMarksByX(TImageArea* image, int x, int y, int w, int h, int pct, int maxInner, int minW,
-                                 int minH, int maxW, int maxH, tagRECT* outers, tagRECT* inners, int* scores,
-                                 int* perSeries, int* seriesCount, int capacity) const {
+int TMarkMargins::locateMarksByX(TImageArea* image, int x, int y, int w, int h, int pct, int maxInner,
+                                 int minW, int minH, int maxW, int maxH, tagRECT* outers, tagRECT* inners,
+                                 int* scores, int* perSeries, int* seriesCount, int capacity) const {
     return locateGrid(true, image, x, y, w, h, pct, maxInner, minW, minH, maxW, maxH, outers, inners, scores,
                       perSeries, seriesCount, capacity);
 }
 
-int TMarkMargins::locateMarksByY(TImageArea* image, int x, int y, int w, int h, int pct, int maxInner, int minW,
-                                 int minH, int maxW, int maxH, tagRECT* outers, tagRECT* inners, int* scores,
-                                 int* perSeries, int* seriesCount, int capacity) const {
+int TMarkMargins::locateMarksByY(TImageArea* image, int x, int y, int w, int h, int pct, int maxInner,
+                                 int minW, int minH, int maxW, int maxH, tagRECT* outers, tagRECT* inners,
+                                 int* scores, int* perSeries, int* seriesCount, int capacity) const {
     return locateGrid(false, image, x, y, w, h, pct, maxInner, minW, minH, maxW, maxH, outers, inners, scores,
                       perSeries, seriesCount, capacity);
 }
 
-int TMarkMargins::locateGrid(bool byRows, TImageArea* image, int x, int y, int w, int h, int pct, int maxInner,
-                             int minW, int minH, int maxW, int maxH, tagRECT* outers, tagRECT* inners, int* scores,
-                             int* perSeries, int* seriesCount, int capacity) const {
+int TMarkMargins::locateGrid(bool byRows, TImageArea* image, int x, int y, int w, int h, int pct,
+                             int maxInner, int minW, int minH, int maxW, int maxH, tagRECT* outers,
+                             tagRECT* inners, int* scores, int* perSeries, int* seriesCount,
+                             int capacity) const {
     if (!outers || !inners || !scores || !perSeries || !seriesCount)
         return -1;
 
@@ -91,13 +93,14 @@ int TMarkMargins::locateGrid(bool byRows, TImageArea* image, int x, int y, int w
     tagRECT heads[kMaxSeriesMarks], headInners[kMaxSeriesMarks];
     int headScores[kMaxSeriesMarks];
     const int series =
-        byRows ? findMarkSeriesDown(image, x, y, maxW + xReach, h, pct, pct, maxInner, minW, minH, maxW, maxH, true,
-                                    true, true, heads, headInners, headScores)
-               : findMarkSeriesAcross(image, x, y, w, maxH + yReach, pct, pct, maxInner, minW, minH, maxW, maxH,
-                                      true, true, true, heads, headInners, headScores);
+        byRows ? findMarkSeriesDown(image, x, y, maxW + xReach, h, pct, pct, maxInner, minW, minH, maxW, maxH,
+                                    true, true, true, heads, headInners, headScores)
+               : findMarkSeriesAcross(image, x, y, w, maxH + yReach, pct, pct, maxInner, minW, minH, maxW,
+                                      maxH, true, true, true, heads, headInners, headScores);
     if (series <= 0)
         return series;
-    if (byRows ? heads[0].left > x + xReach : heads[0].top > y + yReach)
+    if (byRows ? heads[0].left > static_cast<long long>(x) + xReach
+               : heads[0].top > static_cast<long long>(y) + yReach)
         return -4;
 
     *seriesCount = series;
@@ -111,11 +114,11 @@ int TMarkMargins::locateGrid(bool byRows, TImageArea* image, int x, int y, int w
         const int bh = head.bottom - head.top + 1;
         const int loW = std::max(1, bw - widthTolerance), hiW = bw + widthTolerance;
         const int loH = std::max(1, bh - heightTolerance), hiH = bh + heightTolerance;
-        const int n = byRows ? findMarkSeriesAcross(image, x, head.top - 8, w, bh + 16, pct, pct, maxInner, loW,
-                                                    loH, hiW, hiH, true, true, true, rowOuters, rowInners,
-                                                    rowScores)
-                             : findMarkSeriesDown(image, head.left - 8, y, bw + 16, h, pct, pct, maxInner, loW, loH,
-                                                  hiW, hiH, true, true, true, rowOuters, rowInners, rowScores);
+        const int n =
+            byRows ? findMarkSeriesAcross(image, x, head.top - 8, w, bh + 16, pct, pct, maxInner, loW, loH,
+                                          hiW, hiH, true, true, true, rowOuters, rowInners, rowScores)
+                   : findMarkSeriesDown(image, head.left - 8, y, bw + 16, h, pct, pct, maxInner, loW, loH,
+                                        hiW, hiH, true, true, true, rowOuters, rowInners, rowScores);
         if (n <= 0)
             break;
         if (s == 0)

@@ -27,7 +27,9 @@ constexpr int kStartB = 104;
 constexpr int kStartC = 105;
 constexpr int kStop = 106;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 size_t digitRun(const std::string& text, size_t from) {
     size_t n = 0;
@@ -117,7 +119,8 @@ cv::Rect Code128::draw(cv::Mat& page, int x, int y, const std::string& text, int
     for (size_t m = 0; m < mods.size(); ++m) {
         if (!mods[m])
             continue;
-        const cv::Rect bar = cv::Rect(x + static_cast<int>(m) * moduleWidth, y, moduleWidth, barHeight) & pageRect;
+        const cv::Rect bar =
+            cv::Rect(x + static_cast<int>(m) * moduleWidth, y, moduleWidth, barHeight) & pageRect;
         if (!bar.empty())
             page(bar).setTo(cv::Scalar::all(0));
     }
