@@ -80,13 +80,7 @@ cv::Mat toGrey(const cv::Mat& m) {
 CGxImage::CGxImage() = default;
 
 CGxImage::CGxImage(const cv::Mat& m, bool buildRows) {
-    setMat(normalise(m).clone());
-    if (mat.empty())
-        return;
-    if (buildRows)
-        syncLinesFromMat();
-    else
-        state = kMatOnly;
+    adopt(m.clone(), buildRows);
 }
 
 CGxImage::CGxImage(TImageArea* src) {
@@ -109,13 +103,7 @@ CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
     } catch (const cv::Exception&) {
         decoded.release(); // undecodable bytes: an empty image
     }
-    setMat(normalise(decoded));
-    if (mat.empty())
-        return;
-    if (buildRows)
-        syncLinesFromMat();
-    else
-        state = kMatOnly;
+    adopt(decoded, buildRows);
 }
 
 CGxImage::~CGxImage() {
@@ -131,14 +119,18 @@ unsigned char* CGxImage::copyToDIB() {
 }
 
 void CGxImage::createFromPDIB(unsigned char* pDIB) {
-    setMat(normalise(dibToMat(pDIB)));
-    if (!mat.empty())
-        syncLinesFromMat();
+    adopt(dibToMat(pDIB), true);
 }
 
 void CGxImage::setMat(const cv::Mat& m) {
     mat = m;
     state = mat.empty() ? kEmpty : kMatOnly;
+}
+
+void CGxImage::adopt(const cv::Mat& m, bool buildRows) {
+    setMat(normalise(m));
+    if (buildRows && !mat.empty())
+        syncLinesFromMat();
 }
 
 void CGxImage::copyMatToLines() {
@@ -290,13 +282,11 @@ int CGxImage::loadFile(const char* path, int flags, bool buildRows) {
             m.release(); // unreadable file: nothing loaded
         }
     }
-    setMat(normalise(m));
+    adopt(m, buildRows);
     if (mat.empty()) {
         releaseImgLines();
         return -1;
     }
-    if (buildRows)
-        syncLinesFromMat();
     return 1;
 }
 

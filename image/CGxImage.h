@@ -96,6 +96,8 @@ public:
 
 private:
     void setMat(const cv::Mat& mat);
+    // Takes a matrix in (normalised), building the rows when asked.
+    void adopt(const cv::Mat& mat, bool buildRows);
     void copyMatToLines();
 
     cv::Mat mat;
