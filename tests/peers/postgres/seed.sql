@@ -1,0 +1,2 @@
+set search_path = qy, public, oracle;
+select 1;
