@@ -1,8 +1,6 @@
 #include "data/CHttpUtils.h"
 
-#include <charconv>
-#include <climits>
-#include <cstring>
+#include "common/CUtils.h"
 
 bool HttpCursor::take(std::size_t count, std::span<const unsigned char>& out) {
     if (count > remaining())
@@ -102,10 +100,6 @@ void PutUtf8(char32_t c, std::string& out) {
     }
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 } // namespace
 
 std::pair<unsigned char, unsigned char> CHttpUtils::LengthToBytes(int count) {
@@ -173,42 +167,11 @@ bool CHttpUtils::ReadStringField(std::string& text, HttpCursor& cursor) {
     return true;
 }
 
-int CHttpUtils::TextToInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return static_cast<int>(value);
-}
-
-double CHttpUtils::TextToDouble(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double value = 0;
-    auto res = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return res.ec == std::errc() ? value : 0.0;
-}
-
 bool CHttpUtils::ReadIntField(int& value, HttpCursor& cursor) {
     std::string text;
     if (!ReadStringField(text, cursor))
         return false;
-    value = TextToInt(text);
+    value = CUtils::ToInt(text);
     return true;
 }
 
@@ -216,7 +179,7 @@ bool CHttpUtils::ReadDoubleField(double& value, HttpCursor& cursor) {
     std::string text;
     if (!ReadStringField(text, cursor))
         return false;
-    value = TextToDouble(text);
+    value = CUtils::ToDouble(text);
     return true;
 }
 

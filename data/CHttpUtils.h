@@ -62,9 +62,6 @@ public:
     // Copies count raw bytes into buffer (replacing what it held).
     static bool ReadBytes(HttpBytes& buffer, std::size_t count, HttpCursor& cursor);
 
-    static int TextToInt(std::string_view text);
-    static double TextToDouble(std::string_view text);
-
     // POSTs body to "/" + objectPath on the server, adding ";jsessionid=" with sessionId, or with
     // the held session id when sessionId is empty and one is held. With a version text the
     // request carries the version header (only the login sends one). Returns 1 when the server

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName, int port,
-                          const std::string& objectPath, std::span<const unsigned char> body, HttpBytes& reply,
-                          const std::string& version) {
+int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName,
+                          int port, const std::string& objectPath, std::span<const unsigned char> body,
+                          HttpBytes& reply, const std::string& version) {
     std::string target = "/" + objectPath;
     std::string id = sessionId.empty() ? WSClient::GetSessionId() : sessionId;
     if (!id.empty())
@@ -26,8 +26,8 @@ int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, cons
     const bool https = CParam::scheme.get() == "https";
 
     HttpReply answer;
-    if (!HttpSession::Post(HttpSession::MakeUrl(https, serverName, port, target), headers, body, options, answer,
-                           error))
+    if (!HttpSession::Post(HttpSession::MakeUrl(https, serverName, port, target), headers, body, options,
+                           answer, error))
         return 0;
     if (answer.status != 200) {
         error = fmt::format("返回代码错误:\n{}", answer.status);
@@ -37,7 +37,8 @@ int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, cons
     return 1;
 }
 
-int CHttpUtils::Post(const std::string& sessionId, std::string& error, const std::string& serverName, int port,
-                     const std::string& objectPath, std::span<const unsigned char> body, HttpBytes& reply) {
+int CHttpUtils::Post(const std::string& sessionId, std::string& error, const std::string& serverName,
+                     int port, const std::string& objectPath, std::span<const unsigned char> body,
+                     HttpBytes& reply) {
     return PostBytes(sessionId, error, serverName, port, objectPath, body, reply, "");
 }

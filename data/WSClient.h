@@ -46,8 +46,8 @@ int Login(std::string& error, const HttpBytes& body, CUser& user, Km& km, std::v
           OMRFormMap& forms);
 int LoginWithPassword(std::string& error, const std::string& userId, const std::string& password, CUser& user,
                       Km& km, std::vector<Sosfile>& files, OMRFormMap& forms);
-int LoginWithSso(std::string& error, const std::string& ticket, CUser& user, Km& km, std::vector<Sosfile>& files,
-                 OMRFormMap& forms);
+int LoginWithSso(std::string& error, const std::string& ticket, CUser& user, Km& km,
+                 std::vector<Sosfile>& files, OMRFormMap& forms);
 // The certificate form: "security", then the certificate file's bytes to the end of the body.
 // A file holding a private key is refused (-1): the key must never leave the workstation.
 int MakeCertificateLoginBody(std::string& error, const std::string& certificatePath, HttpBytes& body);
@@ -107,9 +107,11 @@ int GetTempScanData(std::string& error, int testh, const std::string& kmh, const
 int GetScanOmrStrings(std::string& error, int testh, const std::string& kmh, int ssh, ResultMap& results);
 int GetScanOmrString(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
                      std::string& omrstr);
-int GetRoomOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh, SS& room);
+int GetRoomOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
+                      SS& room);
 int GetRoom(std::string& error, int testh, const std::string& kmh, int ssh, SS& room);
-int GetSiteOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh, Kc& site);
+int GetSiteOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
+                      Kc& site);
 int GetSiteOfSeat(std::string& error, int testh, const std::string& kmh, int ssh, int zwh, Kc& site);
 // The sites with examinees of the subject, limited by the site code sxh (a code ending in "00"
 // stands for its hundred codes) and the comma-separated site numbers kchs when given.
@@ -117,8 +119,8 @@ int GetSites(std::string& error, int testh, const std::string& kmh, const std::s
              const std::string& kchs, std::vector<Kc>& sites);
 // One row per room: room number, examinees, scanned, scanned absentees.
 using RoomCount = std::array<std::string, 4>;
-int GetScanCounts(std::string& error, int testh, const std::string& kmh, int kch, int& examinees, int& scanned,
-                  std::vector<RoomCount>& rooms);
+int GetScanCounts(std::string& error, int testh, const std::string& kmh, int kch, int& examinees,
+                  int& scanned, std::vector<RoomCount>& rooms);
 int GetClassRoster(std::string& error, int xxh, int xdh, int njh, int bjh, std::vector<KS>& students);
 int GetHomeworkSets(std::string& error, int xxh, int xdh, int njh, int bjh, const std::string& kmh,
                     std::vector<TT>& sets);
@@ -131,7 +133,8 @@ int GetRoomStatus(std::string& error, int testh, const std::string& kmh, int ssh
 // With checkFlag 0 or more only the examinees with that check flag.
 int GetCheckedExaminees(std::string& error, int testh, const std::string& kmh, int checkFlag,
                         std::vector<COmrCheckEntity>& examinees);
-int GetSiteExamineeOmr(std::string& error, int testh, const std::string& kmh, int kch, std::vector<KS>& examinees);
+int GetSiteExamineeOmr(std::string& error, int testh, const std::string& kmh, int kch,
+                       std::vector<KS>& examinees);
 int GetExamShortName(std::string& error, int testh, std::string& jc);
 
 // ---- Centre service ("/syxxcenter") ----------------------------------------------------------------------
@@ -143,6 +146,7 @@ int CentreUploadFile(std::string& error, int testh, const std::string& kmh, cons
 int CentreDownloadPictures(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
                            std::vector<Sosfile>& files);
 int CentreSaveScanData(std::string& error, int testh, const std::string& kmh, int siteNo,
-                       const std::string& batchNo, const std::vector<std::string>& imageNames, std::string& token);
+                       const std::string& batchNo, const std::vector<std::string>& imageNames,
+                       std::string& token);
 
 } // namespace WSClient

@@ -3,11 +3,11 @@
 
 namespace WSClient::detail {
 
-int CallBody(std::string& error, const std::string& servlet, std::span<const unsigned char> body, ReplyText text,
-             const DataReader& readData, const std::string& version) {
+int CallBody(std::string& error, const std::string& servlet, std::span<const unsigned char> body,
+             ReplyText text, const DataReader& readData, const std::string& version) {
     HttpBytes reply;
-    if (CHttpUtils::PostBytes("", error, CParam::servername, CParam::port, CParam::appname.get() + servlet, body,
-                              reply, version) != 1)
+    if (CHttpUtils::PostBytes("", error, CParam::servername, CParam::port, CParam::appname.get() + servlet,
+                              body, reply, version) != 1)
         return -12;
     return ReadReply(reply, error, text, readData);
 }
@@ -21,7 +21,8 @@ int Call(std::string& error, const std::string& servlet, const WSRequest& reques
     return CallBody(error, servlet, request.bytes(), text, readData, version);
 }
 
-int ReadReply(std::span<const unsigned char> reply, std::string& error, ReplyText text, const DataReader& readData) {
+int ReadReply(std::span<const unsigned char> reply, std::string& error, ReplyText text,
+              const DataReader& readData) {
     WSReplyReader in(reply);
     try {
         int code = in.Int();

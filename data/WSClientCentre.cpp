@@ -30,7 +30,8 @@ int CentreBeginUpload(std::string& error, int testh, const std::string& kmh) {
 
 int CentreUploadFile(std::string& error, int testh, const std::string& kmh, const std::string& token,
                      const Sosfile& file) {
-    return Call(error, kCentre, WSRequest().Int(3).Int(testh).Text(kmh).Text(token).Text(file.fn).File(file.content),
+    return Call(error, kCentre,
+                WSRequest().Int(3).Int(testh).Text(kmh).Text(token).Text(file.fn).File(file.content),
                 ReplyText::Always, nullptr);
 }
 
@@ -41,7 +42,8 @@ int CentreDownloadPictures(std::string& error, int testh, const std::string& kmh
 }
 
 int CentreSaveScanData(std::string& error, int testh, const std::string& kmh, int siteNo,
-                       const std::string& batchNo, const std::vector<std::string>& imageNames, std::string& token) {
+                       const std::string& batchNo, const std::vector<std::string>& imageNames,
+                       std::string& token) {
     WSRequest request;
     request.Int(21).Int(testh).Text(kmh).Int(siteNo).Text(batchNo).Int(static_cast<int>(imageNames.size()));
     for (const auto& name : imageNames)

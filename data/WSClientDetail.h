@@ -25,19 +25,21 @@ using DataReader = std::function<void(WSReplyReader&)>;
 int Call(std::string& error, const std::string& servlet, const WSRequest& request, ReplyText text,
          const DataReader& readData, const std::string& version = "");
 // The same for a body that is already built.
-int CallBody(std::string& error, const std::string& servlet, std::span<const unsigned char> body, ReplyText text,
-             const DataReader& readData, const std::string& version = "");
+int CallBody(std::string& error, const std::string& servlet, std::span<const unsigned char> body,
+             ReplyText text, const DataReader& readData, const std::string& version = "");
 // Reads a whole reply: result code, text, data.
-int ReadReply(std::span<const unsigned char> reply, std::string& error, ReplyText text, const DataReader& readData);
+int ReadReply(std::span<const unsigned char> reply, std::string& error, ReplyText text,
+              const DataReader& readData);
 
 // Reads a file list (a count, then per file its name when named, and a file field) and appends it.
 DataReader FilesReader(bool named, std::vector<Sosfile>& files);
 
 // The readers of the larger replies, usable on bytes alone.
-int ReadLoginReply(std::span<const unsigned char> reply, std::string& error, std::string& sessionId, CUser& user,
-                   Km& km, std::vector<Sosfile>& files, OMRFormMap& forms);
+int ReadLoginReply(std::span<const unsigned char> reply, std::string& error, std::string& sessionId,
+                   CUser& user, Km& km, std::vector<Sosfile>& files, OMRFormMap& forms);
 int ReadQueryReply(std::span<const unsigned char> reply, std::string& error, QuerySets& sets);
-int ReadFilesReply(std::span<const unsigned char> reply, std::string& error, bool named, std::vector<Sosfile>& files);
+int ReadFilesReply(std::span<const unsigned char> reply, std::string& error, bool named,
+                   std::vector<Sosfile>& files);
 
 // Runs the statements of a typed query: the server's code unchanged, or -12 with "返回数据不正确!"
 // when the sets do not match the statements (their number, or a cell count that is not a whole
@@ -45,8 +47,7 @@ int ReadFilesReply(std::span<const unsigned char> reply, std::string& error, boo
 int RunStatements(std::string& error, const std::vector<QueryParam>& statements, QuerySets& sets);
 
 // Calls f with a pointer to the first cell of each row.
-template <typename F>
-void ForEachRow(const std::vector<std::string>& cells, std::size_t columns, F&& f) {
+template <typename F> void ForEachRow(const std::vector<std::string>& cells, std::size_t columns, F&& f) {
     for (std::size_t i = 0; columns > 0 && i + columns <= cells.size(); i += columns)
         f(&cells[i]);
 }

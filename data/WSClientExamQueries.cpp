@@ -10,42 +10,51 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-int ToInt(const std::string& cell) { return CUtils::ToInt(cell); }
-std::string Str(int value) { return CUtils::IntToStr(value); }
+int ToInt(const std::string& cell) {
+    return CUtils::ToInt(cell);
+}
+std::string Str(int value) {
+    return CUtils::IntToStr(value);
+}
 
-const Cells kClipColumns = {"k.dth", "k.kno", "k.pageno", "k.x1", "k.y1", "k.x2", "k.y2", "k.xlen", "k.fntype"};
+const Cells kClipColumns = {"k.dth", "k.kno", "k.pageno", "k.x1",    "k.y1",
+                            "k.x2",  "k.y2",  "k.xlen",   "k.fntype"};
 
 constexpr const char* kClipBlocks = "select k.dth, k.kno, k.pageno, k.x1, k.y1, k.x2, k.y2, k.xlen, k.fntype "
                                     "from tkmzgcqk k, tkmzgcq d "
                                     "where k.testh=d.testh and k.kmh=d.kmh and k.dth=d.dth "
                                     "and d.cqtype in (0,4) "
                                     "and k.testh=? and k.kmh=? order by to_number(k.dth), k.pageno, k.kno";
-constexpr const char* kSubjectClipBlocks = "select k.dth, k.kno, k.pageno, k.x1, k.y1, k.x2, k.y2, k.xlen,k.fntype "
-                                           "from tkmzgcqk k, tkmzgcq d "
-                                           "where k.testh=d.testh and k.kmh=d.kmh and k.dth=d.dth "
-                                           "and d.cqtype in (0,4) "
-                                           "and k.testh=? and k.kmh=? order by to_number(k.dth), "
-                                           "to_number(k.pageno), k.kno";
+constexpr const char* kSubjectClipBlocks =
+    "select k.dth, k.kno, k.pageno, k.x1, k.y1, k.x2, k.y2, k.xlen,k.fntype "
+    "from tkmzgcqk k, tkmzgcq d "
+    "where k.testh=d.testh and k.kmh=d.kmh and k.dth=d.dth "
+    "and d.cqtype in (0,4) "
+    "and k.testh=? and k.kmh=? order by to_number(k.dth), "
+    "to_number(k.pageno), k.kno";
 constexpr const char* kScanners = "select scanerid, xh, mc, cj from TScaner order by scanerid";
 constexpr const char* kSubjects = "select kmh, mc, dtkface from tkm where testh=?";
 constexpr const char* kSubjectsByCode = "select kmh, mc, dtkface from tkm where testh=? order by kmh";
 constexpr const char* kErrorTypes = "select tyname from tsmsbcwty";
-constexpr const char* kRoomScanned = "select isscaned,sjnum0 from VScanRange where userid=? and testh=? and kmh=? "
-                                     "and ssh=?";
+constexpr const char* kRoomScanned =
+    "select isscaned,sjnum0 from VScanRange where userid=? and testh=? and kmh=? "
+    "and ssh=?";
 constexpr const char* kExamineeList = "select k.zwh, k.ksh, k.xm, k.abcard,nvl(j.zkzh,j.ksh), "
                                       "k.scanflag,k.qkflag,k.kganswer,k.ssh from TKssj k,tkscj j "
                                       "where k.testh=j.testh and k.ksh=j.ksh and k.testh=? and k.kmh=? ";
-constexpr const char* kUserRooms = "select s.kch,s.ssh,s.xxh,x.mc as xxmc,s.sjnum0,s.isscaned,"
-                                   "s.ssmc,s.sswz,s.scantime,b.status,b.lockflag from vscanrange s left join "
-                                   "tbatchscanss b on "
-                                   "b.testh=s.testh and b.kmh=s.kmh and b.ssh=s.ssh, txx x where s.XXH=x.xxh ";
+constexpr const char* kUserRooms =
+    "select s.kch,s.ssh,s.xxh,x.mc as xxmc,s.sjnum0,s.isscaned,"
+    "s.ssmc,s.sswz,s.scantime,b.status,b.lockflag from vscanrange s left join "
+    "tbatchscanss b on "
+    "b.testh=s.testh and b.kmh=s.kmh and b.ssh=s.ssh, txx x where s.XXH=x.xxh ";
 constexpr const char* kUserRoomsScanned = "and s.userid=? and s.testh=? and s.kmh=? and s.isscaned=1 "
                                           "order by s.isscaned,s.ssh,b.status,b.lockflag,s.kch,s.xxh";
 constexpr const char* kUserRoomsAll = "and s.userid=? and s.testh=? and s.kmh=? "
                                       "order by s.isscaned,s.ssh,b.status,b.lockflag,s.kch,s.xxh";
 constexpr const char* kTempScanRooms =
     "select t.kch,t.ssh,t.xxh,t.xxmc,t.sjnum0,t.isscaned,t.savetime,t.ssmc,t.sswz,t.status from "
-    "(select s.testh,s.kmh,s.kch,t.ssh,s.xxh,x.mc as xxmc,s.sjnum0,s.isscaned,t.savetime,s.ssmc,s.sswz,t.status "
+    "(select s.testh,s.kmh,s.kch,t.ssh,s.xxh,x.mc as "
+    "xxmc,s.sjnum0,s.isscaned,t.savetime,s.ssmc,s.sswz,t.status "
     "from ttmpscanss t,tsssm s,txx x "
     "where t.testh=s.testh and t.kmh=s.kmh and t.ssh=s.ssh and s.xxh=x.xxh "
     ") t, vscanrange r "
@@ -100,7 +109,8 @@ KS ExamineeFromRow(const std::string* r) {
     return k;
 }
 
-const Cells kExamineeColumns = {"zwh", "ksh", "xm", "abcard", "zkzh", "scanflag", "qkflag", "kganswer", "ssh"};
+const Cells kExamineeColumns = {"zwh",      "ksh",    "xm",       "abcard", "zkzh",
+                                "scanflag", "qkflag", "kganswer", "ssh"};
 
 SS RoomFromRow(const std::string* r, int testh, const std::string& kmh) {
     SS s;
@@ -122,7 +132,8 @@ int GetClipBlocks(std::string& error, int testh, const std::string& kmh, std::ve
     int rc = RunStatements(error, {QueryParam(kClipBlocks, {Str(testh), kmh}, kClipColumns)}, sets);
     if (rc != 1)
         return rc;
-    ForEachRow(sets[0], kClipColumns.size(), [&](const std::string* r) { clips.push_back(ClipFromRow(r, testh, kmh)); });
+    ForEachRow(sets[0], kClipColumns.size(),
+               [&](const std::string* r) { clips.push_back(ClipFromRow(r, testh, kmh)); });
     return 1;
 }
 
@@ -173,15 +184,16 @@ int GetSubjectClipBlocks(std::string& error, int testh, const std::string& kmh, 
         return rc;
     ForEachRow(sets[0], kSubjectColumns.size(),
                [&](const std::string* r) { subjects.push_back(SubjectFromRow(r, testh)); });
-    ForEachRow(sets[1], kClipColumns.size(), [&](const std::string* r) { clips.push_back(ClipFromRow(r, testh, kmh)); });
+    ForEachRow(sets[1], kClipColumns.size(),
+               [&](const std::string* r) { clips.push_back(ClipFromRow(r, testh, kmh)); });
     return 1;
 }
 
 int IsRoomScanned(std::string& error, const std::string& userid, int testh, const std::string& kmh,
                   const std::string& ssh, int& scanned, int& sjnum0) {
     QuerySets sets;
-    int rc = RunStatements(error, {QueryParam(kRoomScanned, {userid, Str(testh), kmh, ssh}, {"isscaned", "sjnum0"})},
-                           sets);
+    int rc = RunStatements(
+        error, {QueryParam(kRoomScanned, {userid, Str(testh), kmh, ssh}, {"isscaned", "sjnum0"})}, sets);
     if (rc != 1)
         return rc;
     if (sets[0].size() != 2) {
@@ -227,7 +239,8 @@ int GetExamineeList(std::string& error, int testh, const std::string& kmh, int k
     int rc = RunStatements(error, {QueryParam(sql, values, kExamineeColumns)}, sets);
     if (rc != 1)
         return rc;
-    ForEachRow(sets[0], kExamineeColumns.size(), [&](const std::string* r) { examinees.push_back(ExamineeFromRow(r)); });
+    ForEachRow(sets[0], kExamineeColumns.size(),
+               [&](const std::string* r) { examinees.push_back(ExamineeFromRow(r)); });
     return 1;
 }
 
@@ -258,8 +271,8 @@ int GetRoomExamineesBy(std::string& error, int testh, const std::string& kmh, co
 
 int GetUserRooms(std::string& error, const std::string& userid, int testh, const std::string& kmh,
                  std::vector<SS>& rooms, const std::string& mode) {
-    const Cells columns = {"kch", "ssh", "xxh", "xxmc", "sjnum0", "isscaned", "ssmc", "sswz", "scantime", "status",
-                           "lockflag"};
+    const Cells columns = {"kch",  "ssh",  "xxh",      "xxmc",   "sjnum0",  "isscaned",
+                           "ssmc", "sswz", "scantime", "status", "lockflag"};
     std::string sql = std::string(kUserRooms) + (mode == "scaned" ? kUserRoomsScanned : kUserRoomsAll);
     QuerySets sets;
     int rc = RunStatements(error, {QueryParam(sql, {userid, Str(testh), kmh}, columns)}, sets);
@@ -279,7 +292,8 @@ int GetUserRooms(std::string& error, const std::string& userid, int testh, const
 
 int GetTempScanRooms(std::string& error, const std::string& userid, int testh, const std::string& kmh,
                      std::vector<SS>& rooms) {
-    const Cells columns = {"kch", "ssh", "xxh", "xxmc", "sjnum0", "isscaned", "savetime", "ssmc", "sswz", "status"};
+    const Cells columns = {"kch",      "ssh",      "xxh",  "xxmc", "sjnum0",
+                           "isscaned", "savetime", "ssmc", "sswz", "status"};
     QuerySets sets;
     int rc = RunStatements(error, {QueryParam(kTempScanRooms, {userid, Str(testh), kmh}, columns)}, sets);
     if (rc != 1)

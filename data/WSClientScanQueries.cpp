@@ -13,26 +13,34 @@ namespace {
 
 using Cells = std::vector<std::string>;
 
-int ToInt(const std::string& cell) { return CUtils::ToInt(cell); }
-std::string Str(int value) { return CUtils::IntToStr(value); }
+int ToInt(const std::string& cell) {
+    return CUtils::ToInt(cell);
+}
+std::string Str(int value) {
+    return CUtils::IntToStr(value);
+}
 
 constexpr const char* kTempScanExaminees =
     "select t.zwh,t.ksh,t.xm,t.ab,t.kgstr,t.qkflag,t.scanstatus,t.scanschedule,t.kgstr1248,t.msg,t.bh,j.ksh "
     "from TTmpScanData t, tkscj j, tkssj s "
-    "where t.testh=to_char(s.testh) and t.kmh=s.kmh and t.ssh=to_char(s.ssh) and s.testh=j.testh and s.ksh=j.ksh "
+    "where t.testh=to_char(s.testh) and t.kmh=s.kmh and t.ssh=to_char(s.ssh) and s.testh=j.testh and "
+    "s.ksh=j.ksh "
     "and t.ksh=j.zkzh "
     "and t.testh=? and t.kmh=? and t.ssh=? order by to_number(t.zwh)";
 constexpr const char* kTempScanLogs = "select ksh,pageno,ty,note,fn,overfn from TTMPSCANABNORMITYLOG "
                                       "\t\twhere testh=? and kmh=? and ssh=?";
-constexpr const char* kTempScanResults = "select ksh,omrstr from TTmpScanOmrData \t\twhere testh=? and kmh=? and ssh=?";
+constexpr const char* kTempScanResults =
+    "select ksh,omrstr from TTmpScanOmrData \t\twhere testh=? and kmh=? and ssh=?";
 constexpr const char* kScanOmrStrings = "select s.ksh,s.omrstr from TScanOmrData s, tkssj k "
                                         "\t\twhere s.testh=k.testh and s.kmh=k.kmh and s.ksh=k.ksh and "
                                         "\t\tk.testh=? and k.kmh=? and k.ssh=?";
-constexpr const char* kScanOmrString = "select s.omrstr from TScanOmrData s \t\twhere s.testh=? and s.kmh=? and s.ksh=?";
-constexpr const char* kRoomOfExaminee = "select m.ssh,m.isscaned,m.sjnum0,x.mc from tsssm m, tkssj k, tkscj c, txx x "
-                                        "\t\twhere m.testh=k.testh and m.kmh=k.kmh and m.ssh=k.ssh and k.xxh=x.xxh "
-                                        "\t\tand k.testh=c.testh and k.ksh=c.ksh "
-                                        "\t\tand m.testh=? and m.kmh=? and c.zkzh=?";
+constexpr const char* kScanOmrString =
+    "select s.omrstr from TScanOmrData s \t\twhere s.testh=? and s.kmh=? and s.ksh=?";
+constexpr const char* kRoomOfExaminee =
+    "select m.ssh,m.isscaned,m.sjnum0,x.mc from tsssm m, tkssj k, tkscj c, txx x "
+    "\t\twhere m.testh=k.testh and m.kmh=k.kmh and m.ssh=k.ssh and k.xxh=x.xxh "
+    "\t\tand k.testh=c.testh and k.ksh=c.ksh "
+    "\t\tand m.testh=? and m.kmh=? and c.zkzh=?";
 constexpr const char* kRoom = "select m.ssh,m.isscaned,m.sjnum0,x.mc from tsssm m, txx x "
                               "\t\twhere m.xxh=x.xxh and m.testh=? and m.kmh=? and m.ssh=?";
 constexpr const char* kSiteOfExaminee = "select x.xxh,x.mc,x.jc,x.sxh from txx x,tkssj s, tkscj c "
@@ -40,32 +48,40 @@ constexpr const char* kSiteOfExaminee = "select x.xxh,x.mc,x.jc,x.sxh from txx x
                                         "\t\tand s.testh=? and s.kmh=? and c.zkzh=?";
 constexpr const char* kSiteOfSeat = "select x.xxh,x.mc,x.jc,x.sxh from txx x,tkssj s "
                                     "\t\twhere s.kch=x.xxh and s.testh=? and s.kmh=? and s.ssh=? and s.zwh=?";
-constexpr const char* kSites = "select x.xxh,x.mc,x.jc,x.sxh from txx x "
-                               "\t\t\t\t  where exists (select s.xxh from tkssj s where s.testh=? and s.kmh=? and "
-                               "s.xxh=x.xxh)";
-constexpr const char* kSiteCount = "select count(1) as ksnum, sum(case when s.scanflag=1 then 1 else 0 end) as "
-                                   "scannum from tkssj s \t\t\t\t\twhere s.testh=? and s.kmh=? and s.kch=?";
-constexpr const char* kRoomCounts = "select s.ssh,count(1) as ksnum, "
-                                    "\t\t\tsum(case when s.scanflag=1 then 1 else 0 end) as scannum, "
-                                    "\t\t\tsum(case when s.scanflag=1 and s.qkflag=1 then 1 else 0 end) as qknum "
-                                    "\t\t\tfrom tkssj s where s.testh=? and s.kmh=? and s.kch=? "
-                                    "\t\t\tgroup by s.ssh \t\t\torder by s.ssh";
+constexpr const char* kSites =
+    "select x.xxh,x.mc,x.jc,x.sxh from txx x "
+    "\t\t\t\t  where exists (select s.xxh from tkssj s where s.testh=? and s.kmh=? and "
+    "s.xxh=x.xxh)";
+constexpr const char* kSiteCount =
+    "select count(1) as ksnum, sum(case when s.scanflag=1 then 1 else 0 end) as "
+    "scannum from tkssj s \t\t\t\t\twhere s.testh=? and s.kmh=? and s.kch=?";
+constexpr const char* kRoomCounts =
+    "select s.ssh,count(1) as ksnum, "
+    "\t\t\tsum(case when s.scanflag=1 then 1 else 0 end) as scannum, "
+    "\t\t\tsum(case when s.scanflag=1 and s.qkflag=1 then 1 else 0 end) as qknum "
+    "\t\t\tfrom tkssj s where s.testh=? and s.kmh=? and s.kch=? "
+    "\t\t\tgroup by s.ssh \t\t\torder by s.ssh";
 constexpr const char* kClassRoster = "select b.zwh,k.ksh,k.xm from tks k,tksbj b "
                                      "\t\twhere k.ksh=b.ksh and k.xxh=? and b.xdh=? and b.njh=? and b.bjh=? "
                                      "\t\torder by b.zwh,k.ksh";
-constexpr const char* kHomeworkSets = "select tth,mc,sts,lb,smzt,smsj from zy_zytt where xxh=? and xdh=? and njh=? "
-                                      "and bjh=? and kmh=? order by tth desc";
-constexpr const char* kSystemParams = "select fitem,fvalue from tsysparam where fsysid='qy' and fsection='bm'";
-constexpr const char* kRoomStatus = "select s.isscaned,nvl(b.status,0) as status,nvl(b.lockflag,0) as lockflag "
-                                    "\t\t\t\tfrom tsssm s left join tbatchscanss b on b.testh=s.testh and "
-                                    "b.kmh=s.kmh and b.ssh=s.ssh \t\t\t\twhere s.testh=? and s.kmh=? and s.ssh=?";
+constexpr const char* kHomeworkSets =
+    "select tth,mc,sts,lb,smzt,smsj from zy_zytt where xxh=? and xdh=? and njh=? "
+    "and bjh=? and kmh=? order by tth desc";
+constexpr const char* kSystemParams =
+    "select fitem,fvalue from tsysparam where fsysid='qy' and fsection='bm'";
+constexpr const char* kRoomStatus =
+    "select s.isscaned,nvl(b.status,0) as status,nvl(b.lockflag,0) as lockflag "
+    "\t\t\t\tfrom tsssm s left join tbatchscanss b on b.testh=s.testh and "
+    "b.kmh=s.kmh and b.ssh=s.ssh \t\t\t\twhere s.testh=? and s.kmh=? and s.ssh=?";
 constexpr const char* kCheckedExaminees =
-    "select s.ssh,s.zwh,nvl(c.zkzh,c.ksh) as zkzh,s.xm,s.scanflag,s.omrcheckflag,s.qkflag,s.abcard,s.kganswer,"
+    "select s.ssh,s.zwh,nvl(c.zkzh,c.ksh) as "
+    "zkzh,s.xm,s.scanflag,s.omrcheckflag,s.qkflag,s.abcard,s.kganswer,"
     "s.omrchecknote,s.ksh \t\t\t\t\tfrom tkssj s, tkscj c, KW_CJFC f  "
     "\t\t\t\t\twhere s.testh=c.testh and s.ksh=c.ksh and s.testh=f.testh and s.kmh=f.kmh and s.ksh=f.ksh "
     "\t\t\t\t\tand s.testh=? and s.kmh=?";
 constexpr const char* kSiteExamineeOmr =
-    "select nvl(c.zkzh,c.ksh) as zkzh,s.xm,nvl(m.omrflag,0) as omrflag,nvl(m.qkflag,1) as qkflag,m.abcard,m.da0,"
+    "select nvl(c.zkzh,c.ksh) as zkzh,s.xm,nvl(m.omrflag,0) as omrflag,nvl(m.qkflag,1) as "
+    "qkflag,m.abcard,m.da0,"
     "m.da,c.ksh,m.omrstr,m.errmsg \t\t\t\t\tfrom tkscj c, "
     "\t\t\t\t\ttkssj s left join tomrks m on s.testh=m.testh and s.kmh=m.kmh and s.ksh=m.ksh "
     "\t\t\t\t\twhere c.testh=s.testh and c.ksh=s.ksh "
@@ -130,8 +146,8 @@ std::string TrimRight(std::string text) {
 
 int GetTempScanData(std::string& error, int testh, const std::string& kmh, const std::string& ssh,
                     std::vector<KS>& examinees, std::vector<CScanLog>& logs, ResultMap& results) {
-    const Cells examineeColumns = {"zwh", "ksh",       "xm",  "ab", "kgstr", "qkflag", "scanstatus", "scanschedule",
-                                   "kgstr1248", "msg", "bh", "ksh2"};
+    const Cells examineeColumns = {"zwh",        "ksh",          "xm",        "ab",  "kgstr", "qkflag",
+                                   "scanstatus", "scanschedule", "kgstr1248", "msg", "bh",    "ksh2"};
     const Cells logColumns = {"ksh", "pageno", "ty", "note", "fn", "overfn"};
     const Cells values = {Str(testh), kmh, ssh};
     QuerySets sets;
@@ -177,7 +193,8 @@ int GetTempScanData(std::string& error, int testh, const std::string& kmh, const
 
 int GetScanOmrStrings(std::string& error, int testh, const std::string& kmh, int ssh, ResultMap& results) {
     QuerySets sets;
-    int rc = RunStatements(error, {QueryParam(kScanOmrStrings, {Str(testh), kmh, Str(ssh)}, {"ksh", "omrstr"})}, sets);
+    int rc = RunStatements(
+        error, {QueryParam(kScanOmrStrings, {Str(testh), kmh, Str(ssh)}, {"ksh", "omrstr"})}, sets);
     if (rc != 1)
         return rc;
     InsertResults(sets[0], results);
@@ -193,19 +210,23 @@ int GetScanOmrString(std::string& error, int testh, const std::string& kmh, cons
     if (sets[0].size() == 1)
         omrstr = sets[0][0];
     else
-        error = "返回结果多于1"; // no single stored row: the caller keeps its text, and the call still succeeds
+        error =
+            "返回结果多于1"; // no single stored row: the caller keeps its text, and the call still succeeds
     return 1;
 }
 
-int GetRoomOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh, SS& room) {
+int GetRoomOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
+                      SS& room) {
     return RoomLookup(error, kRoomOfExaminee, {Str(testh), kmh, ksh}, room, "试室不存在，考生号为:" + ksh);
 }
 
 int GetRoom(std::string& error, int testh, const std::string& kmh, int ssh, SS& room) {
-    return RoomLookup(error, kRoom, {Str(testh), kmh, Str(ssh)}, room, fmt::format("试室不存在，试室为:{}", ssh));
+    return RoomLookup(error, kRoom, {Str(testh), kmh, Str(ssh)}, room,
+                      fmt::format("试室不存在，试室为:{}", ssh));
 }
 
-int GetSiteOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh, Kc& site) {
+int GetSiteOfExaminee(std::string& error, int testh, const std::string& kmh, const std::string& ksh,
+                      Kc& site) {
     return SiteLookup(error, kSiteOfExaminee, {Str(testh), kmh, ksh}, site, "考场不存在，考生号为:" + ksh);
 }
 
@@ -246,29 +267,32 @@ int GetSites(std::string& error, int testh, const std::string& kmh, const std::s
     return 1;
 }
 
-int GetScanCounts(std::string& error, int testh, const std::string& kmh, int kch, int& examinees, int& scanned,
-                  std::vector<RoomCount>& rooms) {
+int GetScanCounts(std::string& error, int testh, const std::string& kmh, int kch, int& examinees,
+                  int& scanned, std::vector<RoomCount>& rooms) {
     const Cells values = {Str(testh), kmh, Str(kch)};
     const Cells roomColumns = {"ssh", "ksnum", "scannum", "qknum"};
     QuerySets sets;
     int rc = RunStatements(
         error,
-        {QueryParam(kSiteCount, values, {"ksnum", "scannum"}), QueryParam(kRoomCounts, values, roomColumns)}, sets);
+        {QueryParam(kSiteCount, values, {"ksnum", "scannum"}), QueryParam(kRoomCounts, values, roomColumns)},
+        sets);
     if (rc != 1)
         return rc;
     // An empty sum comes back as an empty cell, which counts as 0.
     bool counted = sets[0].size() == 2;
     examinees = counted ? ToInt(sets[0][0]) : 0;
     scanned = counted ? ToInt(sets[0][1]) : 0;
-    ForEachRow(sets[1], roomColumns.size(),
-               [&](const std::string* r) { rooms.push_back(RoomCount{r[0], r[1], r[2], r[3]}); });
+    ForEachRow(sets[1], roomColumns.size(), [&](const std::string* r) {
+        rooms.push_back(RoomCount{r[0], r[1], r[2], r[3]});
+    });
     return 1;
 }
 
 int GetClassRoster(std::string& error, int xxh, int xdh, int njh, int bjh, std::vector<KS>& students) {
     const Cells columns = {"zwh", "ksh", "xm"};
     QuerySets sets;
-    int rc = RunStatements(error, {QueryParam(kClassRoster, {Str(xxh), Str(xdh), Str(njh), Str(bjh)}, columns)}, sets);
+    int rc = RunStatements(
+        error, {QueryParam(kClassRoster, {Str(xxh), Str(xdh), Str(njh), Str(bjh)}, columns)}, sets);
     if (rc != 1)
         return rc;
     ForEachRow(sets[0], columns.size(), [&](const std::string* r) {
@@ -285,8 +309,8 @@ int GetHomeworkSets(std::string& error, int xxh, int xdh, int njh, int bjh, cons
                     std::vector<TT>& sets) {
     const Cells columns = {"tth", "mc", "sts", "lb", "smzt", "smsj"};
     QuerySets got;
-    int rc = RunStatements(error, {QueryParam(kHomeworkSets, {Str(xxh), Str(xdh), Str(njh), Str(bjh), kmh}, columns)},
-                           got);
+    int rc = RunStatements(
+        error, {QueryParam(kHomeworkSets, {Str(xxh), Str(xdh), Str(njh), Str(bjh), kmh}, columns)}, got);
     if (rc != 1)
         return rc;
     ForEachRow(got[0], columns.size(), [&](const std::string* r) {
@@ -351,7 +375,8 @@ int GetRoomStatus(std::string& error, int testh, const std::string& kmh, int ssh
                   int& lockflag) {
     QuerySets sets;
     int rc = RunStatements(
-        error, {QueryParam(kRoomStatus, {Str(testh), kmh, Str(ssh)}, {"isscaned", "status", "lockflag"})}, sets);
+        error, {QueryParam(kRoomStatus, {Str(testh), kmh, Str(ssh)}, {"isscaned", "status", "lockflag"})},
+        sets);
     if (rc != 1)
         return rc;
     if (sets[0].size() != 3) {
@@ -366,7 +391,7 @@ int GetRoomStatus(std::string& error, int testh, const std::string& kmh, int ssh
 
 int GetCheckedExaminees(std::string& error, int testh, const std::string& kmh, int checkFlag,
                         std::vector<COmrCheckEntity>& examinees) {
-    const Cells columns = {"ssh",    "zwh",     "zkzh",     "xm",           "scanflag", "omrcheckflag",
+    const Cells columns = {"ssh",    "zwh",    "zkzh",     "xm",           "scanflag", "omrcheckflag",
                            "qkflag", "abcard", "kganswer", "omrchecknote", "ksh"};
     std::string sql = kCheckedExaminees;
     Cells values = {Str(testh), kmh};
@@ -397,8 +422,10 @@ int GetCheckedExaminees(std::string& error, int testh, const std::string& kmh, i
     return 1;
 }
 
-int GetSiteExamineeOmr(std::string& error, int testh, const std::string& kmh, int kch, std::vector<KS>& examinees) {
-    const Cells columns = {"zkzh", "xm", "omrflag", "qkflag", "abcard", "da0", "da", "ksh", "omrstr", "errmsg"};
+int GetSiteExamineeOmr(std::string& error, int testh, const std::string& kmh, int kch,
+                       std::vector<KS>& examinees) {
+    const Cells columns = {"zkzh", "xm", "omrflag", "qkflag", "abcard",
+                           "da0",  "da", "ksh",     "omrstr", "errmsg"};
     QuerySets sets;
     int rc = RunStatements(error, {QueryParam(kSiteExamineeOmr, {Str(testh), kmh, Str(kch)}, columns)}, sets);
     if (rc != 1)

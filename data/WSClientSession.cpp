@@ -58,8 +58,12 @@ std::vector<Sosfile> ReadFiles(WSReplyReader& in, bool named) {
 
 } // namespace
 
-std::string GetSessionId() { return CParam::sessionId.get(); }
-void SetSessionId(const std::string& id) { CParam::sessionId = id; }
+std::string GetSessionId() {
+    return CParam::sessionId.get();
+}
+void SetSessionId(const std::string& id) {
+    CParam::sessionId = id;
+}
 
 DataReader detail::FilesReader(bool named, std::vector<Sosfile>& files) {
     return [named, &files](WSReplyReader& in) {
@@ -123,8 +127,8 @@ int detail::ReadLoginReply(std::span<const unsigned char> reply, std::string& er
 int Login(std::string& error, const HttpBytes& body, CUser& user, Km& km, std::vector<Sosfile>& files,
           OMRFormMap& forms) {
     std::string session;
-    int rc = CallBody(error, "/slogin", body, ReplyText::OnFailure, LoginReader(session, user, km, files, forms),
-                      kVersion);
+    int rc = CallBody(error, "/slogin", body, ReplyText::OnFailure,
+                      LoginReader(session, user, km, files, forms), kVersion);
     if (rc == 1)
         SetSessionId(session);
     return rc;
@@ -148,8 +152,8 @@ int LoginWithPassword(std::string& error, const std::string& userId, const std::
     return LoginWith(error, WSRequest().Text("password").Text(userId).Text(password), user, km, files, forms);
 }
 
-int LoginWithSso(std::string& error, const std::string& ticket, CUser& user, Km& km, std::vector<Sosfile>& files,
-                 OMRFormMap& forms) {
+int LoginWithSso(std::string& error, const std::string& ticket, CUser& user, Km& km,
+                 std::vector<Sosfile>& files, OMRFormMap& forms) {
     return LoginWith(error, WSRequest().Text("sso").Text(ticket).Text(""), user, km, files, forms);
 }
 
@@ -190,7 +194,8 @@ int LoginWithCertificate(std::string& error, const std::string& certificatePath,
 void Logout() {
     std::string ignored;
     HttpBytes reply;
-    CHttpUtils::Post("", ignored, CParam::servername, CParam::port, CParam::appname.get() + "/slogout", {}, reply);
+    CHttpUtils::Post("", ignored, CParam::servername, CParam::port, CParam::appname.get() + "/slogout", {},
+                     reply);
     // The session is over whatever the server said: its id is not sent again.
     SetSessionId("");
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,29 @@ std::string ShortText(std::string text) {
         text.resize(cut);
     }
     return text;
+}
+
+// Gives up a transfer that has moved no byte, either way, for the read time-out.
+struct StallWatch {
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    curl_off_t lastTotal = 0;
+    std::chrono::seconds limit{0};
+    bool stalled = false;
+};
+
+int WatchProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    (void)dlTotal;
+    (void)ulTotal;
+    auto* watch = static_cast<StallWatch*>(user);
+    auto now = std::chrono::steady_clock::now();
+    if (dlNow + ulNow != watch->lastTotal) {
+        watch->lastTotal = dlNow + ulNow;
+        watch->lastByte = now;
+    } else if (now - watch->lastByte >= watch->limit) {
+        watch->stalled = true;
+        return 1; // ends the transfer
+    }
+    return 0;
 }
 
 struct EasyDeleter {
@@ -103,9 +127,12 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    StallWatch watch;
+    watch.limit = std::chrono::seconds(options.readTimeoutSec);
     if (options.readTimeoutSec > 0) {
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.readTimeoutSec);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
     }
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -116,6 +143,7 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
     for (int attempt = 0; attempt <= options.connectRetries; ++attempt) {
         errbuf[0] = '\0';
         reply.body.clear();
+        watch = StallWatch{std::chrono::steady_clock::now(), 0, watch.limit, false};
         rc = curl_easy_perform(h);
         curl_off_t connected = 0;
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
@@ -127,7 +155,10 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
     }
     if (rc != CURLE_OK) {
         reply.body.clear();
-        error = ShortText(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        if (watch.stalled)
+            error = "服务器在" + std::to_string(options.readTimeoutSec) + "秒内没有应答";
+        else
+            error = ShortText(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         return false;
     }
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK) {

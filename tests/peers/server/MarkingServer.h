@@ -115,7 +115,7 @@ private:
     int port_ = 0;
 };
 
-// Writes a self-signed certificate for 127.0.0.1 and localhost, with its key, into dir as
+// Writes a self-signed certificate for the address 127.0.0.1 (and no host name), with its key, into dir as
 // "cert.pem" and "key.pem". Throws std::runtime_error on failure.
 void MakeTestCertificate(const std::string& dir);
 
