@@ -1,8 +1,6 @@
 #include "common/CParam.h"
 
-#include "common/CMessage.h"
-
-#include "TestFiles.h"
+#include "SettingsFixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,25 +8,12 @@
 
 namespace {
 
-class CParamServerTest : public ::testing::Test {
+class CParamServerTest : public SettingsFixture {
 protected:
-    void SetUp() override {
-        CParam::RestoreDefaults();
-        CParam::appDir = dir.str();
-        previous = CMessage::SetHandler([this](const std::string& text) { messages.push_back(text); });
-    }
-    void TearDown() override {
-        CMessage::SetHandler(previous);
-        CParam::RestoreDefaults();
-    }
     std::string Server() const {
         return CParam::scheme.get() + " " + CParam::servername.get() + " " + std::to_string(CParam::port) +
                " " + CParam::appname.get();
     }
-
-    TempDir dir;
-    std::vector<std::string> messages;
-    CMessage::Handler previous;
 };
 
 TEST_F(CParamServerTest, ParseServerUrl) {

@@ -1,8 +1,6 @@
 #include "common/CParam.h"
 
-#include "common/CMessage.h"
-
-#include "TestFiles.h"
+#include "SettingsFixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,23 +10,9 @@
 
 namespace {
 
-// Every test starts from the built-in defaults with the program folder in a fresh temporary folder.
-class CParamTest : public ::testing::Test {
+class CParamTest : public SettingsFixture {
 protected:
-    void SetUp() override {
-        CParam::RestoreDefaults();
-        CParam::appDir = dir.str();
-        previous = CMessage::SetHandler([this](const std::string& text) { messages.push_back(text); });
-    }
-    void TearDown() override {
-        CMessage::SetHandler(previous);
-        CParam::RestoreDefaults();
-    }
     std::string ScanIni() const { return dir.file("scan.ini"); }
-
-    TempDir dir;
-    std::vector<std::string> messages;
-    CMessage::Handler previous;
 };
 
 TEST_F(CParamTest, SaveConfigWritesTheGoldenFileAndLoadsItBack) {
