@@ -1,6 +1,7 @@
 // Shared machinery of the WSClient calls; not for callers outside data/.
 #pragma once
 
+#include "common/CUtils.h"
 #include "data/WSClient.h"
 #include "data/WSReplyReader.h"
 #include "data/WSRequest.h"
@@ -45,6 +46,15 @@ int ReadFilesReply(std::span<const unsigned char> reply, std::string& error, boo
 // when the sets do not match the statements (their number, or a cell count that is not a whole
 // number of rows of the statement's columns).
 int RunStatements(std::string& error, const std::vector<QueryParam>& statements, QuerySets& sets);
+
+using Cells = std::vector<std::string>;
+// A cell read as an integer (atoi: 0 when it holds no number), and an integer as a value text.
+inline int ToInt(const std::string& cell) {
+    return CUtils::ToInt(cell);
+}
+inline std::string Str(int value) {
+    return CUtils::IntToStr(value);
+}
 
 // Calls f with a pointer to the first cell of each row.
 template <typename F> void ForEachRow(const std::vector<std::string>& cells, std::size_t columns, F&& f) {

@@ -8,15 +8,6 @@ using namespace detail;
 
 namespace {
 
-using Cells = std::vector<std::string>;
-
-int ToInt(const std::string& cell) {
-    return CUtils::ToInt(cell);
-}
-std::string Str(int value) {
-    return CUtils::IntToStr(value);
-}
-
 const Cells kClipColumns = {"k.dth", "k.kno", "k.pageno", "k.x1",    "k.y1",
                             "k.x2",  "k.y2",  "k.xlen",   "k.fntype"};
 

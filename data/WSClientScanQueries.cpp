@@ -11,15 +11,6 @@ using namespace detail;
 
 namespace {
 
-using Cells = std::vector<std::string>;
-
-int ToInt(const std::string& cell) {
-    return CUtils::ToInt(cell);
-}
-std::string Str(int value) {
-    return CUtils::IntToStr(value);
-}
-
 constexpr const char* kTempScanExaminees =
     "select t.zwh,t.ksh,t.xm,t.ab,t.kgstr,t.qkflag,t.scanstatus,t.scanschedule,t.kgstr1248,t.msg,t.bh,j.ksh "
     "from TTmpScanData t, tkscj j, tkssj s "
