@@ -21,6 +21,8 @@ int base64Decode(unsigned char* buffer, std::string_view text);
 // otherwise -1 and out is left alone.
 int TextBefore(std::string& out, std::string_view text, int start, std::string_view separator);
 
+class CAdoConnection;
+
 class CUtils {
 public:
     CUtils() = delete;
@@ -123,4 +125,10 @@ public:
     }
     static std::vector<unsigned char> base64Decode(std::string_view text);
     static std::string base64Encode(const unsigned char* bytes, std::size_t count);
+
+    // ---- Database connection -------------------------------------------------------------------
+    // Opens connection with the [DB] settings (data source, user, password): 1, or -20 with
+    // "连接数据库失败" in error and the connection closed. Defined in the data library
+    // (data/CUtilsDatabase.cpp), which alone links the connection layer.
+    static int ConnectDatabase(std::string& error, CAdoConnection& connection);
 };
