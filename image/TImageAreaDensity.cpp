@@ -1,0 +1,351 @@
+// Black counts and densities, the histogram threshold and binarisation of TImageArea.
+#include "image/TImageArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+int TImageArea::calcDensityPerLine(unsigned char* row, int threshold, int x, int n) {
+    int count = 0;
+    for (int i = x; i < x + n; ++i)
+        count += row[i] < threshold;
+    return count;
+}
+
+int TImageArea::calcDensityPerLineR(unsigned char* row, int threshold, int x, int n) {
+    int count = 0;
+    for (int i = x + n - 1; i >= x; --i)
+        count += row[i] < threshold;
+    return count;
+}
+
+int TImageArea::calcDensityPerLine(int x, int y, int n) {
+    return calcDensityPerLine(getImgLine(y), threshold, x, n);
+}
+
+int TImageArea::calcDensityPerLine(TImageArea* image, int y) {
+    return calcDensityPerLine(image->getImgLine(y), image->threshold, 0, image->width);
+}
+
+// The runs stop at the image edge as well: past it lie the row padding and the next row.
+int TImageArea::calcBlackPerLine(int x, int y, int n) {
+    unsigned char* row = getImgLine(y);
+    if (!row || n < 1)
+        return 0;
+    int run = 0;
+    while (run < n && x + run < width && row[x + run] < threshold)
+        ++run;
+    return run;
+}
+
+int TImageArea::calcBlackPerLineR(int x, int y, int n) {
+    unsigned char* row = getImgLine(y);
+    if (!row || n < 1)
+        return 0;
+    int run = 0;
+    while (run < n && x - run >= 0 && x - run < width && row[x - run] < threshold)
+        ++run;
+    return run;
+}
+
+int TImageArea::calcDensityPerColumn(int x, int y, int n) {
+    return calcDensityPerColumn(this, x, y, n);
+}
+
+int TImageArea::calcDensityPerColumn(TImageArea* image, int x) {
+    return calcDensityPerColumn(image, x, 0, image->height);
+}
+
+int TImageArea::calcDensityPerColumn(TImageArea* image, int x, int y, int n) {
+    int count = 0;
+    for (int i = y; i < y + n; ++i)
+        count += image->getImgLine(i)[x] < image->threshold;
+    return count;
+}
+
+int TImageArea::calcDensityPerColumnR(TImageArea* image, int x) {
+    return calcDensityPerColumnR(image, x, 0, image->height);
+}
+
+int TImageArea::calcDensityPerColumnR(TImageArea* image, int x, int y, int n) {
+    int count = 0;
+    for (int i = y + n - 1; i >= y; --i)
+        count += image->getImgLine(i)[x] < image->threshold;
+    return count;
+}
+
+namespace {
+
+// The densest window of `win` samples among the window starts first, first + step, ...
+// (`starts` of them); black(i) tells whether sample i is black. The count of the
+// starting window is built once and then slid, one sample in and one out.
+template <typename Black>
+int densestWindow(int first, int starts, int step, int win, int target, int* pos, Black black) {
+    if (win < 1)
+        return 0;
+    if (target == 0)
+        target = win;
+    // Samples of the window at start s: s, s+1, ..., s+win-1 in sample order, whatever the step.
+    int count = 0;
+    for (int i = first; i < first + win; ++i)
+        count += black(i);
+    int best = 0;
+    for (int k = 0; k < starts; ++k) {
+        const int s = first + k * step;
+        if (k > 0) {
+            // Slide by one sample in the direction of the step.
+            if (step > 0)
+                count += black(s + win - 1) - black(s - 1);
+            else
+                count += black(s) - black(s + win);
+        }
+        if (count > best) {
+            best = count;
+            if (pos)
+                *pos = s;
+            if (best >= target)
+                return best;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int TImageArea::maxDensityPerLine(unsigned char* row, int threshold, int x, int len, int win, int target,
+                                  int* pos) {
+    if (len < win)
+        return -1;
+    return densestWindow(x, len - win + 1, 1, win, target, pos,
+                         [&](int i) { return row[i] < threshold ? 1 : 0; });
+}
+
+int TImageArea::maxDensityPerLineR(unsigned char* row, int threshold, int x, int len, int win, int target,
+                                   int* pos) {
+    if (len < win)
+        return -1;
+    return densestWindow(x + len - win, len - win + 1, -1, win, target, pos,
+                         [&](int i) { return row[i] < threshold ? 1 : 0; });
+}
+
+int TImageArea::maxDensityPerColumn(int x, int y, int len, int win, int target, int* pos) {
+    return maxDensityPerColumn(this, x, y, len, win, target, pos);
+}
+
+int TImageArea::maxDensityPerColumn(TImageArea* image, int x, int y, int len, int win, int target, int* pos) {
+    if (len < win)
+        return -1;
+    return densestWindow(y, len - win + 1, 1, win, target, pos,
+                         [&](int i) { return image->getImgLine(i)[x] < image->threshold ? 1 : 0; });
+}
+
+int TImageArea::maxDensityPerColumnR(TImageArea* image, int x, int y, int len, int win, int target,
+                                     int* pos) {
+    if (len < win)
+        return -1;
+    return densestWindow(y + len - win, len - win + 1, -1, win, target, pos,
+                         [&](int i) { return image->getImgLine(i)[x] < image->threshold ? 1 : 0; });
+}
+
+int TImageArea::calcRectDensityVal(TImageArea* image, int x, int y, int w, int h) {
+    int count = 0;
+    for (int i = y; i < y + h; ++i)
+        count += calcDensityPerLine(image->getImgLine(i), image->threshold, x, w);
+    return count;
+}
+
+double TImageArea::calcRectDensityVal(int x, int y, int w, int h) {
+    return calcRectDensityVal(this, x, y, w, h);
+}
+
+double TImageArea::calcRectDensity(TImageArea* image, int x, int y, int w, int h) {
+    // An empty rectangle gives infinity or NaN, as callers of this measure expect from the division.
+    return calcRectDensityVal(image, x, y, w, h) * 100.0 / w / h;
+}
+
+double TImageArea::calcRectDensity(int x, int y, int w, int h) {
+    return calcRectDensity(this, x, y, w, h);
+}
+
+double TImageArea::calcRectDensity(TImageArea* image, tagPOINT p1, tagPOINT p2) {
+    return calcRectDensity(image, p1.x, p1.y, p2.x - p1.x + 1, p2.y - p1.y + 1);
+}
+
+double TImageArea::calcRectMarkAvgGray(TImageArea* image, int x, int y, int w, int h) {
+    if (h <= 0)
+        return 255.0;
+    long long sum = 0;
+    long long count = 0;
+    for (int i = y; i < y + h; ++i) {
+        const unsigned char* row = image->getImgLine(i);
+        for (int j = x; j < x + w; ++j) {
+            if (row[j] < image->threshold) {
+                sum += row[j];
+                ++count;
+            }
+        }
+    }
+    return count ? static_cast<double>(sum) / static_cast<double>(count) : 255.0;
+}
+
+double TImageArea::findRectLineH(TImageArea* image, int x1, int y1, int x2, int y2, int minCount) {
+    int hits = 0;
+    for (int x = x1; x <= x2; ++x) {
+        if (x < 0 || x >= image->width)
+            continue;
+        if (calcDensityPerColumn(image, x, y1, y2 - y1 + 1) >= minCount)
+            ++hits;
+    }
+    return hits * 100.0 / (x2 - x1 + 1);
+}
+
+double TImageArea::findRectLineV(TImageArea* image, int x1, int y1, int x2, int y2, int minCount) {
+    int hits = 0;
+    for (int y = y1; y <= y2; ++y) {
+        if (y < 0 || y >= image->height)
+            continue;
+        if (calcDensityPerLine(image->getImgLine(y), image->threshold, x1, x2 - x1 + 1) >= minCount)
+            ++hits;
+    }
+    return hits * 100.0 / (y2 - y1 + 1);
+}
+
+int TImageArea::calcOptimalThreshold(int method, tagRECT* rect, TImageArea* mask) {
+    if (!bits)
+        return -1;
+    if (bitCount != 8)
+        return -2;
+    if (mask && (mask->width != width || mask->height != height))
+        return -3;
+
+    int x0 = 0, x1 = width, y0 = 0, y1 = height;
+    if (rect) {
+        // The bottom field holds the first row and the top field the end row.
+        x0 = std::max<int>(rect->left, 0);
+        x1 = std::min<int>(rect->right, width);
+        y0 = std::max<int>(rect->bottom, 0);
+        y1 = std::min<int>(rect->top, height);
+        if (x0 >= x1 || y0 >= y1)
+            return -4;
+    }
+
+    double h[256] = {};
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* row = getImgLine(y);
+        const unsigned char* m = mask ? mask->getImgLine(y) : nullptr;
+        for (int x = x0; x < x1; ++x)
+            if (!m || m[x])
+                h[row[x]] += 1;
+    }
+
+    int lo = 0;
+    while (lo < 255 && h[lo] == 0)
+        ++lo;
+    int hi = 255;
+    while (hi > 0 && h[hi] == 0)
+        --hi;
+    if (hi < lo)
+        return -1;
+    if (lo == hi)
+        return lo == 0 ? -5 : lo - 1;
+
+    double n = 0, s1 = 0, s2 = 0;
+    for (int k = lo; k <= hi; ++k) {
+        n += h[k];
+        s1 += k * h[k];
+        s2 += static_cast<double>(k) * k * h[k];
+    }
+
+    // Best t and its value per criterion; -1 while a criterion has not been evaluated.
+    int best[4] = {-1, -1, -1, -1};
+    double bestValue[4] = {};
+    auto offer = [&](int c, int t, double value) {
+        if (best[c] < 0 || value > bestValue[c]) {
+            best[c] = t;
+            bestValue[c] = value;
+        }
+    };
+
+    double w0 = 0, m0 = 0, q0 = 0;
+    for (int t = lo; t < hi; ++t) {
+        w0 += h[t];
+        m0 += t * h[t];
+        q0 += static_cast<double>(t) * t * h[t];
+        const double w1 = n - w0;
+        const double var0 = q0 / w0 - (m0 / w0) * (m0 / w0);
+        const double var1 = (s2 - q0) / w1 - ((s1 - m0) / w1) * ((s1 - m0) / w1);
+
+        offer(0, t, -(var0 * w0 + var1 * w1));
+
+        if (var0 > 0 && var1 > 0)
+            offer(1, t, w0 * std::log(w0 / std::sqrt(var0)) + w1 * std::log(w1 / std::sqrt(var1)));
+
+        double e0 = 0, e1 = 0, l = 0, r = 0;
+        for (int k = lo; k <= t; ++k) {
+            if (h[k] > 0)
+                e0 += h[k] * std::log(h[k] / w0) / w0;
+            l += h[k] * static_cast<double>(t - k) * (t - k);
+        }
+        for (int k = t + 1; k <= hi; ++k) {
+            if (h[k] > 0)
+                e1 += h[k] * std::log(h[k] / w1) / w1;
+            r += h[k] * static_cast<double>(k - t) * (k - t);
+        }
+        offer(2, t, -e0 - e1);
+        offer(3, t, l + r > 0 ? -std::fabs((l - r) / (l + r)) : 0.0);
+    }
+
+    int t;
+    if (method >= 1 && method <= 4) {
+        t = best[method - 1];
+    } else {
+        int sum = 0, found = 0;
+        for (int b : best) {
+            if (b >= 0) {
+                sum += b;
+                ++found;
+            }
+        }
+        t = found ? sum / found : (lo + hi) / 2;
+    }
+    return lo < t && t < hi ? t : (lo + hi) / 2;
+}
+
+TImageArea* TImageArea::genBinarizeImage(TImageArea* image, int threshold) {
+    if (!image)
+        return nullptr;
+    std::unique_ptr<TImageArea> dst(create(image->width, image->height));
+    dst->bitCount = 1;
+    dst->threshold = threshold;
+    for (int y = 0; y < image->height; ++y) {
+        const unsigned char* src = image->getImgLine(y);
+        unsigned char* out = dst->getImgLine(y);
+        for (int x = 0; x < image->width; ++x)
+            out[x] = src[x] >= threshold ? 255 : 0;
+    }
+    return dst.release();
+}
+
+TImageArea* TImageArea::genBinarizeImage(int threshold) {
+    return genBinarizeImage(this, threshold);
+}
+
+int TImageArea::binarize(int threshold) {
+    if (threshold <= 0) {
+        threshold = calcOptimalThreshold(0, nullptr, nullptr);
+        // No threshold could be found (not grey, no pixels, all black): keep the
+        // pixels as they are rather than turn the whole picture white.
+        if (threshold < 0) {
+            this->threshold = threshold;
+            return 0;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = getImgLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = row[x] >= threshold ? 255 : 0;
+    }
+    this->threshold = threshold;
+    return 0;
+}
