@@ -4,11 +4,17 @@
 
 #include <algorithm>
 
-TMbLocateImg::TMbLocateImg() { threshold = 0; }
+TMbLocateImg::TMbLocateImg() {
+    threshold = 0;
+}
 
-TMbLocateImg::TMbLocateImg(int width, int height) : TMbLocateImg() { TImageArea::init(width, height, this); }
+TMbLocateImg::TMbLocateImg(int width, int height) : TMbLocateImg() {
+    TImageArea::init(width, height, this);
+}
 
-TMbLocateImg::~TMbLocateImg() { matrix.release(); }
+TMbLocateImg::~TMbLocateImg() {
+    matrix.release();
+}
 
 std::unique_ptr<TMbLocateImg> TMbLocateImg::cutMarkImage(TImageArea* image, int x, int y, int w, int h,
                                                          int type) {
@@ -56,6 +62,6 @@ std::string TMbLocateImg::describeMark(const TMbLocateImg* mark, int index, int 
     char label = markLabelOf(index);
     if (!mark)
         return fmt::format("{}. {}(未定义)", label, markNameOf(index, kind));
-    return fmt::format("{}. {}({},{},{},{};{})", label, mark->name, mark->x, mark->y, mark->x + mark->getWidth() - 1,
-                       mark->y + mark->getHeight() - 1, mark->type);
+    return fmt::format("{}. {}({},{},{},{};{})", label, mark->name, mark->x, mark->y,
+                       mark->x + mark->getWidth() - 1, mark->y + mark->getHeight() - 1, mark->type);
 }

@@ -24,7 +24,8 @@ public:
     // A new mark holding the pixels of the rectangle of the image, with the image's
     // bit count and threshold; null without an image or when the rectangle starts
     // outside it. The size is cut down to what lies inside the image.
-    static std::unique_ptr<TMbLocateImg> cutMarkImage(TImageArea* image, int x, int y, int w, int h, int type);
+    static std::unique_ptr<TMbLocateImg> cutMarkImage(TImageArea* image, int x, int y, int w, int h,
+                                                      int type);
     // The name under which the template maker shows mark slot index + 1, or
     // "检查点" for kind kCheckPointKind.
     static std::string markNameOf(int index, int kind);

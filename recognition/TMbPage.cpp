@@ -9,9 +9,13 @@ bool sameNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-bool isPageNoName(const std::string& name) { return sameNoCase(name, "PNO") || sameNoCase(name, "PAGE"); }
+bool isPageNoName(const std::string& name) {
+    return sameNoCase(name, "PNO") || sameNoCase(name, "PAGE");
+}
 
-int applyMode(int flag, int mode) { return mode == 1 ? 1 : mode == 0 ? 0 : (flag ? 0 : 1); }
+int applyMode(int flag, int mode) {
+    return mode == 1 ? 1 : mode == 0 ? 0 : (flag ? 0 : 1);
+}
 
 } // namespace
 

@@ -81,7 +81,9 @@ TOmrGrid::TOmrGrid(int items, int options) {
     newGroupGrid(items, options);
 }
 
-void TOmrGrid::setDefaults() { *this = TOmrGrid(); }
+void TOmrGrid::setDefaults() {
+    *this = TOmrGrid();
+}
 
 void TOmrGrid::newGroupGrid(int items, int options) {
     release();
@@ -104,7 +106,9 @@ void TOmrGrid::release() {
     columnRuns.clear();
 }
 
-void TOmrGrid::freeDensities(bool second) { (second ? densityS : density).clear(); }
+void TOmrGrid::freeDensities(bool second) {
+    (second ? densityS : density).clear();
+}
 
 int TOmrGrid::axCount() const {
     switch (fillType) {
@@ -176,9 +180,13 @@ int parseBorders(const std::string& text, int count, std::vector<int>& out) {
 
 } // namespace
 
-int TOmrGrid::parseAx(const std::string& text) { return parseBorders(text, axCount(), ax); }
+int TOmrGrid::parseAx(const std::string& text) {
+    return parseBorders(text, axCount(), ax);
+}
 
-int TOmrGrid::parseAy(const std::string& text) { return parseBorders(text, ayCount(), ay); }
+int TOmrGrid::parseAy(const std::string& text) {
+    return parseBorders(text, ayCount(), ay);
+}
 
 void TOmrGrid::calcLineProfile() {
     if (height <= 0)
@@ -219,8 +227,9 @@ int TOmrGrid::calcDensities() {
         return 0;
     // Matrices of the wrong shape (a text form of other counts) are measured afresh.
     auto shaped = [&](const std::vector<std::vector<double>>& m) {
-        return m.size() == static_cast<std::size_t>(itemNum) &&
-               std::all_of(m.begin(), m.end(), [&](auto& r) { return r.size() == static_cast<std::size_t>(optionNum); });
+        return m.size() == static_cast<std::size_t>(itemNum) && std::all_of(m.begin(), m.end(), [&](auto& r) {
+                   return r.size() == static_cast<std::size_t>(optionNum);
+               });
     };
     if (!shaped(density))
         density = zeroMatrix(itemNum, optionNum);
@@ -301,7 +310,8 @@ int TOmrGrid::calcDensities() {
         return 0;
     }
     default: {
-        if (ax.size() < 2 * static_cast<std::size_t>(optionNum) || ay.size() < 2 * static_cast<std::size_t>(itemNum))
+        if (ax.size() < 2 * static_cast<std::size_t>(optionNum) ||
+            ay.size() < 2 * static_cast<std::size_t>(itemNum))
             return 0;
         for (int r = 0; r < itemNum; ++r)
             for (int c = 0; c < optionNum; ++c) {
@@ -317,15 +327,14 @@ int TOmrGrid::calcDensities() {
 }
 
 const char* TOmrGrid::omrTypeLabel(int type) {
-    static const char* const labels[] = {"1.页码",     "2.考号",       "3.试室号",     "4.座位号",
-                                         "5.单选题",   "6.多选题",     "7.缺考",       "8.AB卡",
-                                         "9.科目",     "A.选作题",     "B.整数(OMR)",  "C.小数(OMR)",
-                                         "D.分数(ICR)", "E.班级",       "F.试题",       "G.其它"};
+    static const char* const labels[] = {
+        "1.页码", "2.考号",   "3.试室号",    "4.座位号",    "5.单选题",    "6.多选题", "7.缺考", "8.AB卡",
+        "9.科目", "A.选作题", "B.整数(OMR)", "C.小数(OMR)", "D.分数(ICR)", "E.班级",   "F.试题", "G.其它"};
     return type >= 1 && type <= 16 ? labels[type - 1] : "";
 }
 
 const char* TOmrGrid::fillTypeLabel(int type) {
-    static const char* const labels[] = {"1. OMR",     "2. 多行OMR",     "3. 7段码",      "4. ICR",
+    static const char* const labels[] = {"1. OMR",       "2. 多行OMR",    "3. 7段码",     "4. ICR",
                                          "5. 方框内OMR", "6. 方框内勾叉", "7. 双色卡勾叉"};
     return type >= 1 && type <= 7 ? labels[type - 1] : "";
 }

@@ -42,7 +42,9 @@ void TOmrGroupDef::setCellText(int row, int column, std::string_view text) {
     omrmap[row][column] = cutToBytes(text, kCellTextMax);
 }
 
-void TOmrGroupDef::setSpaceChar(std::string_view text) { spacechar = cutToBytes(text, kCellTextMax); }
+void TOmrGroupDef::setSpaceChar(std::string_view text) {
+    spacechar = cutToBytes(text, kCellTextMax);
+}
 
 void TOmrGroupDef::recalcAverages() {
     auto meanOf = [&](const std::vector<std::vector<double>>& m, int index, bool perColumn) {

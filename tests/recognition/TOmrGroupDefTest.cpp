@@ -42,7 +42,7 @@ TEST(TOmrGroupDef, TextFormsReadTheirTokensOrKeepTheOldTable) {
         {1, 2, 1, "ax", "1,5,9,13,77,88,", 1, 4}, // tokens after the N-th are ignored
         {3, 9, 3, "ax", "1,2,3,4,", 1, 4},        // seven segments: 4 whatever optionNum is
         {3, 9, 3, "ay", "1,2,3,4,5,6,", 1, 6},
-        {3, 9, 9, "ax", "x", 1, 0},               // an unknown method reads nothing and succeeds
+        {3, 9, 9, "ax", "x", 1, 0}, // an unknown method reads nothing and succeeds
         {2, 2, 5, "ax", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,", -1, 0}, // 16 needed
         {2, 3, 1, "den", "1.5,2,3,4,5,6,", 1, 6},
         {2, 3, 1, "den", "1,2,3,4,5,", -1, 0},

@@ -13,7 +13,8 @@
 namespace {
 
 void fillRect(cv::Mat& page, int x1, int y1, int x2, int y2, int grey) {
-    cv::Rect r = cv::Rect(cv::Point(x1, y1), cv::Point(x2 + 1, y2 + 1)) & cv::Rect(0, 0, page.cols, page.rows);
+    cv::Rect r =
+        cv::Rect(cv::Point(x1, y1), cv::Point(x2 + 1, y2 + 1)) & cv::Rect(0, 0, page.cols, page.rows);
     if (r.area() > 0)
         page(r).setTo(grey);
 }
@@ -65,7 +66,8 @@ bool cellRect(const TOmrGroupDef& g, int r, int c, cv::Rect& inner, cv::Rect& ou
     case 3:
         return false;
     default:
-        if (g.ax.size() < 2 * static_cast<std::size_t>(c + 1) || g.ay.size() < 2 * static_cast<std::size_t>(r + 1))
+        if (g.ax.size() < 2 * static_cast<std::size_t>(c + 1) ||
+            g.ay.size() < 2 * static_cast<std::size_t>(r + 1))
             return false;
         inner = cv::Rect(cv::Point(g.x + g.ax[2 * c], g.y + g.ay[2 * r]),
                          cv::Point(g.x + g.ax[2 * c + 1] + 1, g.y + g.ay[2 * r + 1] + 1));
@@ -97,7 +99,9 @@ void drawFill(cv::Mat& page, const TOmrGroupDef& g, const CellFill& f, const Ren
     fillRect(page, inner.x, inner.y, inner.x + w - 1, inner.y + inner.height - 1, grey);
 }
 
-const TOmrGroupDef* groupOf(const TMbPage& page, const std::string& name) { return page.findGroup(name); }
+const TOmrGroupDef* groupOf(const TMbPage& page, const std::string& name) {
+    return page.findGroup(name);
+}
 
 } // namespace
 
@@ -183,7 +187,8 @@ cv::Mat SheetRenderer::render(const TMbTemplate& tpl, int pageIndex, const Rende
     return out;
 }
 
-std::vector<CellFill> SheetRenderer::fillsForAnswers(const TOmrGroupDef& g, const std::vector<std::string>& answers,
+std::vector<CellFill> SheetRenderer::fillsForAnswers(const TOmrGroupDef& g,
+                                                     const std::vector<std::string>& answers,
                                                      FillStyle style) {
     std::vector<CellFill> out;
     const bool rowsAreItems = g.omrGroupDirection == 1;
@@ -203,7 +208,8 @@ std::vector<CellFill> SheetRenderer::fillsForAnswers(const TOmrGroupDef& g, cons
     return out;
 }
 
-std::vector<CellFill> SheetRenderer::fillsForText(const TOmrGroupDef& g, const std::string& text, FillStyle style) {
+std::vector<CellFill> SheetRenderer::fillsForText(const TOmrGroupDef& g, const std::string& text,
+                                                  FillStyle style) {
     const bool rowsAreItems = g.omrGroupDirection == 1;
     const int items = rowsAreItems ? g.itemNum : g.optionNum;
     std::vector<std::string> answers;

@@ -30,8 +30,8 @@ struct CellFill {
 };
 
 struct RenderOptions {
-    int dpi = 0;        // output resolution; 0 = the template's
-    int pageWidth = 0;  // page size in template pixels; 0 = A4 at the template's dpi
+    int dpi = 0;       // output resolution; 0 = the template's
+    int pageWidth = 0; // page size in template pixels; 0 = A4 at the template's dpi
     int pageHeight = 0;
     double scaleX = 1.0; // scanner scale error on top of the resolution
     double scaleY = 1.0;
@@ -64,7 +64,8 @@ public:
 
     // The cells to fill for one answer per item: each character of itemAnswers[i] names
     // the cell text to fill in item i (blank: none).
-    static std::vector<CellFill> fillsForAnswers(const TOmrGroupDef& group, const std::vector<std::string>& itemAnswers,
+    static std::vector<CellFill> fillsForAnswers(const TOmrGroupDef& group,
+                                                 const std::vector<std::string>& itemAnswers,
                                                  FillStyle style = FillStyle::Full);
     // The same for a digit field read as one text ("20260123": one digit per item).
     static std::vector<CellFill> fillsForText(const TOmrGroupDef& group, const std::string& text,
