@@ -23,6 +23,21 @@ Turn prepareAngle(double degrees) {
         degrees -= 360 * std::trunc(degrees / 360);
     if (degrees < 0)
         degrees += 360;
+    // Quarter turns take exact values: the single-precision sine and cosine of a
+    // right angle are off by a few 1e-8, which tips the + 0.5 truncations that
+    // land exactly on whole pixels and shifts a row or column of a turned page.
+    if (std::fmod(degrees, 90) == 0) {
+        switch (static_cast<int>(degrees) / 90 % 4) {
+        case 0:
+            return {0.0f, 1.0f};
+        case 1:
+            return {1.0f, 0.0f};
+        case 2:
+            return {0.0f, -1.0f};
+        default:
+            return {-1.0f, 0.0f};
+        }
+    }
     const float radians = static_cast<float>(degrees * 3.1415926535 / 180);
     return {static_cast<float>(std::sin(radians)), static_cast<float>(std::cos(radians))};
 }

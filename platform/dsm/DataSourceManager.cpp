@@ -1,0 +1,337 @@
+#include "platform/dsm/DataSourceManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <sane/sane.h>
+
+#include "platform/dsm/DsmSettings.h"
+#include "platform/dsm/FolderSource.h"
+#include "platform/dsm/SaneSource.h"
+
+namespace {
+
+// Copies UTF-8 text into a fixed field, cut at a character boundary.
+void copyText(TW_STR32& field, const std::string& text) {
+    std::size_t n = std::min(text.size(), sizeof(TW_STR32) - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    std::memset(field, 0, sizeof(TW_STR32));
+    std::memcpy(field, text.data(), n);
+}
+
+std::string textOf(const TW_STR32& field) {
+    return std::string(field, strnlen(field, sizeof(TW_STR32)));
+}
+
+// A source is known by its product name, which must stay the same from run to
+// run; a device name too long for the field keeps its head and a hash of the rest.
+std::string productName(const std::string& device) {
+    if (device.size() < sizeof(TW_STR32))
+        return device;
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "~%08zx", std::hash<std::string>{}(device)&0xFFFFFFFFu);
+    return device.substr(0, sizeof(TW_STR32) - 1 - std::strlen(hash)) + hash;
+}
+
+TW_IDENTITY makeIdentity(const std::string& manufacturer, const std::string& family,
+                         const std::string& name) {
+    TW_IDENTITY id;
+    std::memset(&id, 0, sizeof id);
+    id.Version.MajorNum = 1;
+    id.Version.MinorNum = 0;
+    copyText(id.Version.Info, "1.0");
+    id.ProtocolMajor = 1;
+    id.ProtocolMinor = 8;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    copyText(id.Manufacturer, manufacturer);
+    copyText(id.ProductFamily, family);
+    copyText(id.ProductName, name);
+    return id;
+}
+
+} // namespace
+
+DataSourceManager& DataSourceManager::instance() {
+    static DataSourceManager manager;
+    return manager;
+}
+
+TW_UINT16 DataSourceManager::fail(Application& app, TW_UINT16 condition) {
+    app.condition = condition;
+    return TWRC_FAILURE;
+}
+
+std::vector<DataSourceManager::Listed> DataSourceManager::listSources() const {
+    std::vector<Listed> list;
+    if (saneReady_)
+        for (const SaneSource::Device& device : SaneSource::devices())
+            list.push_back(
+                {makeIdentity(device.vendor, device.model, productName(device.name)), device.name});
+    list.push_back({makeIdentity("本机", "Folder", kFolderSourceName), {}});
+    return list;
+}
+
+TW_UINT16 DataSourceManager::call(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 group, TW_UINT16 dat,
+                                  TW_UINT16 msg, TW_MEMREF data) {
+    std::lock_guard guard(lock_);
+    if (!origin)
+        return TWRC_FAILURE;
+    if (!dest)
+        return managerCall(origin, group, dat, msg, data);
+    auto app = apps_.find(origin->Id);
+    if (app == apps_.end())
+        return TWRC_FAILURE;
+    auto source = app->second.sources.find(dest->Id);
+    if (source == app->second.sources.end()) {
+        // The status of a source that is not open is the application's last condition.
+        if (group == DG_CONTROL && dat == DAT_STATUS && msg == MSG_GET && data) {
+            static_cast<TW_STATUS*>(data)->ConditionCode = app->second.condition;
+            static_cast<TW_STATUS*>(data)->Reserved = 0;
+            return TWRC_SUCCESS;
+        }
+        return fail(app->second, TWCC_BADDEST);
+    }
+    return sourceCall(app->second, *source->second, group, dat, msg, data);
+}
+
+TW_UINT16 DataSourceManager::managerCall(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
+                                         TW_MEMREF data) {
+    if (group == DG_CONTROL && dat == DAT_PARENT && msg == MSG_OPENDSM)
+        return openDsm(origin, static_cast<TW_WINDOW*>(data));
+    auto found = apps_.find(origin->Id);
+    if (found == apps_.end())
+        return TWRC_FAILURE;
+    Application& app = found->second;
+    if (group != DG_CONTROL)
+        return fail(app, TWCC_BADPROTOCOL);
+    if (dat == DAT_PARENT && msg == MSG_CLOSEDSM)
+        return closeDsm(origin->Id);
+    if (dat == DAT_STATUS && msg == MSG_GET) {
+        if (!data)
+            return fail(app, TWCC_BADVALUE);
+        auto* status = static_cast<TW_STATUS*>(data);
+        status->ConditionCode = app.condition;
+        status->Reserved = 0;
+        app.condition = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    if (dat == DAT_IDENTITY && data) {
+        auto* identity = static_cast<TW_IDENTITY*>(data);
+        switch (msg) {
+        case MSG_GETDEFAULT:
+            return getDefault(app, identity);
+        case MSG_USERSELECT:
+            return userSelect(app, identity);
+        case MSG_OPENDS:
+            return openSource(app, identity);
+        case MSG_CLOSEDS:
+            if (app.sources.erase(identity->Id) == 0)
+                return fail(app, TWCC_NODS);
+            return TWRC_SUCCESS;
+        default:
+            break;
+        }
+    }
+    return fail(app, TWCC_BADPROTOCOL);
+}
+
+TW_UINT16 DataSourceManager::openDsm(TW_IDENTITY* origin, TW_WINDOW* window) {
+    if (!window || !window->post || !window->alloc || !window->lock || !window->unlock || !window->free)
+        return TWRC_FAILURE;
+    if (!saneTried_) {
+        // SANE stays up from the first opening to the end of the process: taking it
+        // down unloads the backends, and some of them do not clean up after
+        // themselves. Devices are released when their sources close. Without SANE
+        // the folder source still works.
+        SANE_Int version = 0;
+        saneReady_ = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
+        saneTried_ = true;
+    }
+    Application app;
+    app.window = *window;
+    origin->Id = nextAppId_++;
+    apps_.emplace(origin->Id, std::move(app));
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DataSourceManager::closeDsm(TW_UINT32 id) {
+    apps_.erase(id); // closes the application's sources
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DataSourceManager::getDefault(Application& app, TW_IDENTITY* out) {
+    const std::vector<Listed> list = listSources();
+    const std::string remembered = DsmSettings::load().defaultSource;
+    const Listed* chosen = nullptr;
+    for (const Listed& entry : list)
+        if (textOf(entry.identity.ProductName) == remembered)
+            chosen = &entry;
+    if (!chosen && !list.empty())
+        chosen = &list.front();
+    if (!chosen)
+        return fail(app, TWCC_NODS);
+    *out = chosen->identity;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DataSourceManager::userSelect(Application& app, TW_IDENTITY* inout) {
+    if (!app.window.choose)
+        return fail(app, TWCC_OPERATIONERROR);
+    const std::vector<Listed> list = listSources();
+    std::vector<TW_IDENTITY> identities;
+    TW_INT32 current = -1;
+    std::string marked = textOf(inout->ProductName);
+    if (marked.empty())
+        marked = DsmSettings::load().defaultSource;
+    for (const Listed& entry : list) {
+        if (textOf(entry.identity.ProductName) == marked)
+            current = static_cast<TW_INT32>(identities.size());
+        identities.push_back(entry.identity);
+    }
+    const TW_INT32 picked = app.window.choose(app.window.context, identities.data(),
+                                              static_cast<TW_INT32>(identities.size()), current);
+    if (picked < 0 || picked >= static_cast<TW_INT32>(identities.size()))
+        return TWRC_CANCEL;
+    *inout = identities[static_cast<std::size_t>(picked)];
+    // The choice becomes the default for every later opening, in this run and the next.
+    DsmSettings settings = DsmSettings::load();
+    settings.defaultSource = textOf(inout->ProductName);
+    settings.save();
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DataSourceManager::openSource(Application& app, TW_IDENTITY* identity) {
+    const std::string wanted = textOf(identity->ProductName);
+    for (const Listed& entry : listSources()) {
+        if (textOf(entry.identity.ProductName) != wanted)
+            continue;
+        TW_IDENTITY opened = entry.identity;
+        opened.Id = nextSourceId_++;
+        TW_UINT16 condition = TWCC_SUCCESS;
+        std::unique_ptr<DsmSource> source;
+        if (entry.device.empty())
+            source = FolderSource::open(opened, DsmSettings::load().folder, condition);
+        else
+            source = SaneSource::open(opened, entry.device, condition);
+        if (!source)
+            return fail(app, condition);
+        *identity = opened;
+        app.sources.emplace(opened.Id, std::move(source));
+        return TWRC_SUCCESS;
+    }
+    return fail(app, TWCC_NODS);
+}
+
+TW_UINT16 DataSourceManager::capability(Application& app, DsmSource& source, TW_UINT16 msg,
+                                        TW_CAPABILITY* cap) {
+    const TW_WINDOW& w = app.window;
+    if (msg == MSG_SET) {
+        if (cap->ConType != TWON_ONEVALUE || !cap->hContainer)
+            return fail(app, TWCC_BADVALUE);
+        auto* one = static_cast<const TW_ONEVALUE*>(w.lock(cap->hContainer));
+        if (!one)
+            return fail(app, TWCC_BADVALUE);
+        TW_ONEVALUE value;
+        std::memcpy(&value, one, sizeof value);
+        w.unlock(cap->hContainer);
+        int number = 0;
+        if (value.ItemType == TWTY_INT16)
+            number = static_cast<int16_t>(value.Item & 0xFFFF);
+        else if (value.ItemType == TWTY_UINT16)
+            number = static_cast<int>(value.Item & 0xFFFF);
+        else if (value.ItemType == TWTY_INT32)
+            number = static_cast<int32_t>(value.Item);
+        else
+            return fail(app, TWCC_BADVALUE);
+        const TW_UINT16 rc = source.setCapability(cap->Cap, number);
+        if (rc != TWRC_SUCCESS)
+            app.condition = source.condition();
+        return rc;
+    }
+    if (msg == MSG_GET) {
+        int number = 0;
+        if (source.getCapability(cap->Cap, number) != TWRC_SUCCESS)
+            return fail(app, source.condition());
+        HGLOBAL block = w.alloc(sizeof(TW_ONEVALUE));
+        auto* one = block ? static_cast<TW_ONEVALUE*>(w.lock(block)) : nullptr;
+        if (!one) {
+            if (block)
+                w.free(block);
+            return fail(app, TWCC_LOWMEMORY);
+        }
+        TW_ONEVALUE value;
+        value.ItemType = TWTY_INT16;
+        value.Item = static_cast<TW_UINT32>(number);
+        std::memcpy(one, &value, sizeof value);
+        w.unlock(block);
+        cap->ConType = TWON_ONEVALUE;
+        cap->hContainer = block;
+        return TWRC_SUCCESS;
+    }
+    return fail(app, TWCC_BADPROTOCOL);
+}
+
+TW_UINT16 DataSourceManager::sourceCall(Application& app, DsmSource& source, TW_UINT32 group, TW_UINT16 dat,
+                                        TW_UINT16 msg, TW_MEMREF data) {
+    if (group == DG_CONTROL && dat == DAT_STATUS && msg == MSG_GET) {
+        if (!data)
+            return fail(app, TWCC_BADVALUE);
+        static_cast<TW_STATUS*>(data)->ConditionCode = app.condition;
+        static_cast<TW_STATUS*>(data)->Reserved = 0;
+        app.condition = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    if (!data)
+        return fail(app, TWCC_BADVALUE);
+    auto result = [&](TW_UINT16 rc) {
+        if (rc == TWRC_FAILURE)
+            app.condition = source.condition();
+        return rc;
+    };
+    if (group == DG_CONTROL && dat == DAT_CAPABILITY)
+        return capability(app, source, msg, static_cast<TW_CAPABILITY*>(data));
+    if (group == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_ENABLEDS) {
+        // Our sources have no dialog of their own: ShowUI is taken as off, and the
+        // first page is announced at once.
+        const TW_UINT16 rc = result(source.enable());
+        if (rc == TWRC_SUCCESS) {
+            const TW_MSG ready{TW_MSG_MAGIC, source.identity().Id, MSG_XFERREADY};
+            app.window.post(app.window.context, &ready);
+        }
+        return rc;
+    }
+    if (group == DG_CONTROL && dat == DAT_USERINTERFACE && msg == MSG_DISABLEDS) {
+        if (!source.enabled())
+            return fail(app, TWCC_SEQERROR);
+        source.disable();
+        return TWRC_SUCCESS;
+    }
+    if (group == DG_CONTROL && dat == DAT_EVENT && msg == MSG_PROCESSEVENT) {
+        auto* event = static_cast<TW_EVENT*>(data);
+        const auto* message = static_cast<const TW_MSG*>(event->pEvent);
+        event->TWMessage = MSG_NULL;
+        if (!message || message->Magic != TW_MSG_MAGIC || message->SourceId != source.identity().Id ||
+            !source.enabled())
+            return TWRC_NOTDSEVENT;
+        event->TWMessage = message->Message;
+        return TWRC_DSEVENT;
+    }
+    if (group == DG_CONTROL && dat == DAT_PENDINGXFERS) {
+        auto* pending = static_cast<TW_PENDINGXFERS*>(data);
+        pending->Reserved = 0;
+        if (msg == MSG_ENDXFER)
+            return result(source.endTransfer(pending->Count));
+        if (msg == MSG_RESET) {
+            source.reset();
+            pending->Count = 0;
+            return TWRC_SUCCESS;
+        }
+    }
+    if (group == DG_IMAGE && dat == DAT_IMAGEINFO && msg == MSG_GET)
+        return result(source.imageInfo(*static_cast<TW_IMAGEINFO*>(data)));
+    if (group == DG_IMAGE && dat == DAT_IMAGENATIVEXFER && msg == MSG_GET)
+        return result(source.transfer(app.window, *static_cast<HGLOBAL*>(data)));
+    return fail(app, TWCC_BADPROTOCOL);
+}
