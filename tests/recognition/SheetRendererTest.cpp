@@ -67,8 +67,9 @@ TEST(SheetRenderer, FilledCellsMeasureAsFilled) {
         for (int c = 0; c < 8; ++c) {
             bool filled = number[c] - '0' == r;
             EXPECT_EQ(d[r][c] > 75, filled) << "KSH row " << r << " column " << c << " = " << d[r][c];
-            if (!filled)
+            if (!filled) {
                 EXPECT_LT(d[r][c], 5);
+            }
         }
     d = measure(single, img.get());
     const int chosen[] = {0, -1, 2, 1, 3};
@@ -129,7 +130,8 @@ TEST(SheetRenderer, DistortionsMoveThePageAsAScannerWould) {
         ASSERT_TRUE(cv::Rect(0, 0, page.cols, page.rows).contains({col, r})) << c.what;
         EXPECT_LT(cv::mean(page(cv::Rect(col - 2, r - 2, 5, 5)))[0], 90) << c.what;
         int away = static_cast<int>(40 * z);
-        EXPECT_GT(page.at<unsigned char>(r, std::clamp(col - away, 0, page.cols - 1)), 150) << c.what;
+        EXPECT_GT(page.at<unsigned char>(r, std::clamp(col - away, 0, page.cols - 1)), 150)
+            << c.what << " at " << col - away << "," << r;
     }
 }
 

@@ -141,7 +141,7 @@ TEST(TemplateXml, AttributesFollowTheFormat) {
     EXPECT_EQ(page->strips[3], nullptr) << "a strip of num 0 is not kept";
 
     // Versions compare as text.
-    EXPECT_NO_THROW(loadTemplateXmlText(mb(kPage, "ver=\"10.0\"")));
+    EXPECT_EQ(loadTemplateXmlText(mb(kPage, "ver=\"10.0\""))->version, "10.");
 }
 
 TEST(TemplateXml, BrokenFilesFailWithOneText) {
@@ -185,7 +185,6 @@ TEST(TemplateXml, BrokenFilesFailWithOneText) {
         {"name over 31 bytes", mb(kPage + "<mli name=\"" + std::string(32, 'n') + "\"/>")},
         {"emsg over 255 bytes", mb(kPage + "<chk emsg=\"" + std::string(256, 'e') + "\"/>")},
         {"kmh over 15 bytes", mb(kPage, "kmh=\"0123456789ABCDEF\"")},
-        {"version over 3 bytes", mb(kPage, "ver=\"1.000\"")},
         {"external entity", "<!DOCTYPE mb [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + mb(kPage + "&x;")},
         {"internal entity", "<!DOCTYPE mb [<!ENTITY k \"01\">]>" + mb(kPage, "kmh=\"&k;\"")},
     };

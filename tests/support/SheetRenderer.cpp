@@ -110,8 +110,8 @@ cv::Mat SheetRenderer::drawPage(const TMbTemplate& tpl, int pageIndex, const Ren
     if (!page)
         return {};
     const int dpi = tpl.dpi > 0 ? tpl.dpi : 150;
-    const int w = opt.pageWidth > 0 ? opt.pageWidth : static_cast<int>(std::lround(8.27 * dpi));
-    const int h = opt.pageHeight > 0 ? opt.pageHeight : static_cast<int>(std::lround(11.69 * dpi));
+    const int w = opt.pageWidth > 0 ? opt.pageWidth : static_cast<int>(std::lround(210.0 / 25.4 * dpi));
+    const int h = opt.pageHeight > 0 ? opt.pageHeight : static_cast<int>(std::lround(297.0 / 25.4 * dpi));
     cv::Mat sheet(h, w, CV_8UC1, cv::Scalar(opt.paperGrey));
 
     for (const auto& m : page->marks)
