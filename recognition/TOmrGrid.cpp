@@ -110,14 +110,14 @@ void TOmrGrid::freeDensities(bool second) {
     (second ? densityS : density).clear();
 }
 
-int TOmrGrid::axCount() const {
+int TOmrGrid::borderCount(int lines, int sevenSegmentCount) const {
     switch (fillType) {
     case 1:
     case 2:
     case 7:
-        return optionNum > 0 ? 2 * optionNum : 0;
+        return lines > 0 ? 2 * lines : 0;
     case 3:
-        return 4;
+        return sevenSegmentCount;
     case 4:
     case 5:
     case 6:
@@ -128,30 +128,20 @@ int TOmrGrid::axCount() const {
     }
 }
 
-int TOmrGrid::ayCount() const {
-    switch (fillType) {
-    case 1:
-    case 2:
-    case 7:
-        return itemNum > 0 ? 2 * itemNum : 0;
-    case 3:
-        return 6;
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-        return std::max(0, itemNum) * std::max(0, optionNum) * 4;
-    default:
-        return 0;
-    }
+int TOmrGrid::axCount() const { return borderCount(optionNum, 4); }
+
+int TOmrGrid::ayCount() const { return borderCount(itemNum, 6); }
+
+bool TOmrGrid::readCellTokens(const std::string& text, std::vector<std::string>& tokens) const {
+    long long cells = static_cast<long long>(std::max(0, itemNum)) * std::max(0, optionNum);
+    return readOmrTokens(text, cells, tokens);
 }
 
 int TOmrGrid::parseDensities(const std::string& text, bool second) {
     if (text.empty())
         return 0;
-    long long cells = static_cast<long long>(std::max(0, itemNum)) * std::max(0, optionNum);
     std::vector<std::string> tokens;
-    if (!readOmrTokens(text, cells, tokens))
+    if (!readCellTokens(text, tokens))
         return -1;
     auto matrix = zeroMatrix(itemNum, optionNum);
     std::size_t k = 0;

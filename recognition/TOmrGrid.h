@@ -51,6 +51,11 @@ public:
     int lineThreshold() const;
     int columnThreshold() const;
 
+protected:
+    // One token per cell, itemNum × optionNum in storage order.
+    bool readCellTokens(const std::string& text, std::vector<std::string>& tokens) const;
+
+public:
     bool isPageNoGroup() const { return omrType == 1; }
     bool isExamNoGroup() const { return omrType == 2; }
     bool isRoomNoGroup() const { return omrType == 3; }
@@ -113,6 +118,9 @@ public:
     int selected = 0;
     std::vector<TOmrEdge> rowRuns;
     std::vector<TOmrEdge> columnRuns;
+
+private:
+    int borderCount(int lines, int sevenSegmentCount) const;
 };
 
 // Splits a group name at its first "." (result 46) or else its first ":" (58);

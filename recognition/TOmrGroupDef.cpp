@@ -1,6 +1,5 @@
 #include "recognition/TOmrGroupDef.h"
 
-#include "recognition/OmrTokens.h"
 #include "recognition/TextValue.h"
 
 TOmrGroupDef::TOmrGroupDef(int items, int options) : TOmrGrid(items, options) {
@@ -22,9 +21,8 @@ TOmrGroupDef::CellTextTable TOmrGroupDef::newCellTextTable(int rows, int cells) 
 int TOmrGroupDef::parseCellTexts(const std::string& text) {
     if (text.empty())
         return 0;
-    long long cells = static_cast<long long>(std::max(0, itemNum)) * std::max(0, optionNum);
     std::vector<std::string> tokens;
-    if (!readOmrTokens(text, cells, tokens))
+    if (!readCellTokens(text, tokens))
         return -1;
     CellTextTable table = newCellTextTable(itemNum, optionNum);
     std::size_t k = 0;
