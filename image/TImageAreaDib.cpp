@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -240,6 +241,10 @@ int TImageArea::saveToDIB(const char* path) {
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return 0;
+    // The temporary is private; the image gets the mode of the file it replaces,
+    // or the usual mode of a new file.
+    struct stat old {};
+    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
         close(fd);

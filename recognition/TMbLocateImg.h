@@ -4,6 +4,7 @@
 #pragma once
 
 #include "image/TImageArea.h"
+#include "image/TMarkMargins.h"
 
 #include <opencv2/core.hpp>
 
@@ -54,4 +55,5 @@ public:
     std::string emsg;
     int shown = 0;
     cv::Mat matrix; // the pixels as a matrix, built on first use
+    TMarkMargins margins;
 };

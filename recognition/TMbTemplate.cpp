@@ -30,6 +30,7 @@ void TMbTemplate::init() {
     shiftX = shiftY = 0;
     status = 0;
     message.clear();
+    margins = TMarkMargins();
 }
 
 void TMbTemplate::copySettingsToPages() {

@@ -3,6 +3,7 @@
 // one screen carries from one scanned page to the next.
 #pragma once
 
+#include "image/TMarkMargins.h"
 #include "platform/win32/WinTypes.h"
 #include "recognition/TMbPage.h"
 
@@ -56,4 +57,5 @@ public:
     int shiftY = 0;
     int status = 0;
     std::string message;
+    TMarkMargins margins; // tolerances of the mark-series searches
 };

@@ -7,6 +7,8 @@
 // its options; otherwise each column is an item and each row an option.
 #pragma once
 
+#include "image/TMarkMargins.h"
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,7 @@ public:
     int selected = 0;
     std::vector<TOmrEdge> rowRuns;
     std::vector<TOmrEdge> columnRuns;
+    TMarkMargins margins; // tolerances of the box searches of the group
 
 private:
     int borderCount(int lines, int sevenSegmentCount) const;

@@ -1,0 +1,123 @@
+#include "platform/ui/UiApp.h"
+
+#include "platform/ui/UiTestDriver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace ui {
+
+void UiApp::Ensure() {
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "tessal";
+    static char* argv[] = {name, nullptr};
+    // Lives for the whole process, like the program's own application object.
+    new QApplication(argc, argv);
+}
+
+bool UiApp::IsUiThread() {
+    auto* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+bool UiApp::CheckUiThread(const char* what) {
+    if (IsUiThread())
+        return true;
+    UiTestDriver::ReportFailure(std::string("window touched off the UI thread: ") + what);
+    return false;
+}
+
+void UiApp::PumpMessages() {
+    if (!CheckUiThread("PumpMessages"))
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool UiApp::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (!CheckUiThread("PumpUntil"))
+        return done();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (timeoutMs >= 0 && clock.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+void UiApp::PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+int UiApp::Run() {
+    Ensure();
+    return QApplication::exec();
+}
+
+void UiApp::Quit(int code) {
+    QCoreApplication::exit(code);
+}
+
+void UiApp::PostToUi(std::function<void()> fn) {
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void UiApp::SendToUi(std::function<void()> fn) {
+    if (IsUiThread()) {
+        fn();
+        return;
+    }
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::BlockingQueuedConnection);
+}
+
+std::vector<std::filesystem::path> UiApp::ResourceDirs() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> dirs;
+    if (const char* env = std::getenv("TESSAL_RES"); env != nullptr) {
+        std::string list = env;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > start)
+                dirs.emplace_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    std::error_code ec;
+    fs::path home;
+    if (const char* env = std::getenv("TESSAL_HOME"); env != nullptr && *env != '\0')
+        home = env;
+    else
+        home = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (!home.empty())
+        dirs.push_back(home / "res");
+    dirs.emplace_back(TESSAL_SOURCE_RES);
+    return dirs;
+}
+
+std::filesystem::path UiApp::FindResource(const std::filesystem::path& relative) {
+    std::error_code ec;
+    for (const auto& dir : ResourceDirs()) {
+        if (std::filesystem::is_regular_file(dir / relative, ec))
+            return dir / relative;
+    }
+    return {};
+}
+
+} // namespace ui

@@ -1,0 +1,41 @@
+#include "UiTestFixture.h"
+
+#include "platform/ui/UiIds.h"
+#include "platform/ui/UiLayout.h"
+
+using namespace ui;
+
+namespace {
+
+TEST_F(UiTest, LayoutParsesControlsAndRefusesBrokenOnes) {
+    auto spec = UiLayout::LoadDialog(9101);
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->caption, "测试对话框");
+    EXPECT_EQ(spec->w, 220);
+    ASSERT_EQ(spec->controls.size(), 14u);
+    EXPECT_EQ(spec->controls[3].id, 1002);
+    EXPECT_TRUE(spec->controls[3].Has("number"));
+    EXPECT_EQ(spec->controls[12].x, 110);
+
+    std::string error;
+    EXPECT_FALSE(
+        UiLayout::ParseDialog(R"({"id":5,"size":[1,1],"controls":[{"id":3,"kind":"edit"}]})", &error));
+    EXPECT_NE(error.find("control 3"), std::string::npos);
+    EXPECT_FALSE(UiLayout::ParseDialog("{not json", &error));
+    EXPECT_FALSE(UiLayout::LoadDialog(31337, &error));
+    EXPECT_NE(error.find("31337"), std::string::npos);
+}
+
+TEST(UiLayout, DialogUnitsAndKeyNames) {
+    EXPECT_EQ(UiLayout::UnitsToPixelsX(4), 6);
+    EXPECT_EQ(UiLayout::UnitsToPixelsY(8), 13);
+    EXPECT_EQ(UiLayout::UnitsToPixelsX(213), 320);
+    EXPECT_EQ(UiLayout::UnitsToPixelsY(87), 141);
+    const std::pair<const char*, int> keys[] = {{"F2", VK_F2}, {"F12", VK_F12},       {"a", 'A'},
+                                                {"7", '7'},    {"Return", VK_RETURN}, {"Insert", VK_INSERT},
+                                                {"F13", 0},    {"Hyper", 0}};
+    for (auto [name, vk] : keys)
+        EXPECT_EQ(UiLayout::KeyNameToVk(name), vk) << name;
+}
+
+} // namespace
