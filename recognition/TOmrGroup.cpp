@@ -411,7 +411,7 @@ int TOmrGroup::decideMultiLine(int line) {
     return omrGroupDirection == 1 ? decideMultiRow(line) : decideMultiColumn(line);
 }
 
-int TOmrGroup::decideSingleChoice() {
+int TOmrGroup::decideLines(bool single) {
     if (density.empty())
         calcDensities();
     status = 0;
@@ -419,32 +419,23 @@ int TOmrGroup::decideSingleChoice() {
     int result = 0;
     const int lines = lineCount();
     for (int i = 0; i < lines; ++i) {
-        int code = decideSingleLine(i);
+        const int code = single ? decideSingleLine(i) : decideMultiLine(i);
+        // The message of an earlier line goes with the later lines' texts too.
         lineTexts.push_back(formatLineText(code, message));
         if (code < 0)
-            result = -1;
+            result = single ? -1 : code;
     }
     status = result;
     message = errorText();
     return result;
 }
 
+int TOmrGroup::decideSingleChoice() {
+    return decideLines(true);
+}
+
 int TOmrGroup::decideMultiChoice() {
-    if (density.empty())
-        calcDensities();
-    status = 0;
-    message.clear();
-    int result = 0;
-    const int lines = lineCount();
-    for (int i = 0; i < lines; ++i) {
-        int code = decideMultiLine(i);
-        lineTexts.push_back(formatLineText(code, message));
-        if (code < 0)
-            result = code;
-    }
-    status = result;
-    message = errorText();
-    return result;
+    return decideLines(false);
 }
 
 int TOmrGroup::decide(int mode) {

@@ -117,6 +117,7 @@ protected:
     double referenceDensity(int position) const;
 
 private:
+    int decideLines(bool single);
     int decideSingleInLine(int line, bool byRow);
     int decideMultiInLine(int line, bool byRow);
     int overMarkPolicy() const;

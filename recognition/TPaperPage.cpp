@@ -215,24 +215,21 @@ int TPaperPage::nearestReferencePoint(int x, int y) const {
     return at;
 }
 
-int TPaperPage::referenceFoundX(const TRefPoint& p) const {
+tagPOINT TPaperPage::referenceFound(const TRefPoint& p) const {
     if (p.kind == TRefPoint::kStripBlock) {
         const int s = p.id / 1000, b = p.id % 1000;
-        if (s >= 0 && s < kStripSlots && strips[s] && b >= 0 &&
+        if (p.id >= 0 && s < kStripSlots && strips[s] &&
             static_cast<std::size_t>(b) < strips[s]->blocks.size())
-            return strips[s]->blocks[b].left;
-        return p.x;
+            return {strips[s]->blocks[b].left, strips[s]->blocks[b].top};
+        return {p.x, p.y};
     }
-    return p.id >= 0 && p.id < kMarkSlots ? foundPos[p.id].x : p.x;
+    return p.id >= 0 && p.id < kMarkSlots ? foundPos[p.id] : tagPOINT{p.x, p.y};
+}
+
+int TPaperPage::referenceFoundX(const TRefPoint& p) const {
+    return referenceFound(p).x;
 }
 
 int TPaperPage::referenceFoundY(const TRefPoint& p) const {
-    if (p.kind == TRefPoint::kStripBlock) {
-        const int s = p.id / 1000, b = p.id % 1000;
-        if (s >= 0 && s < kStripSlots && strips[s] && b >= 0 &&
-            static_cast<std::size_t>(b) < strips[s]->blocks.size())
-            return strips[s]->blocks[b].top;
-        return p.y;
-    }
-    return p.id >= 0 && p.id < kMarkSlots ? foundPos[p.id].y : p.y;
+    return referenceFound(p).y;
 }

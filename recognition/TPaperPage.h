@@ -120,6 +120,7 @@ public:
 
 private:
     void fail(int code, const std::string& text);
+    tagPOINT referenceFound(const TRefPoint& p) const;
     int findSlotMarks(TMbPage* tpage, int type, std::vector<tagPOINT>& templatePoints,
                       std::vector<tagPOINT>& imagePoints);
 };
