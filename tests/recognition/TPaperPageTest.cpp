@@ -6,6 +6,7 @@
 #include "image/CGxImage.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 
@@ -55,6 +56,29 @@ std::unique_ptr<TMbLocateImg> barsMark(int x, int y, const std::vector<int>& wid
     m->y = y;
     m->ec = 1;
     m->emsg = "答题卡不符";
+    return m;
+}
+
+// A feature area: a printed block of blobs, bars and text, type 2.
+std::unique_ptr<TMbLocateImg> featureArea(int x, int y) {
+    cv::Mat patch(120, 240, CV_8UC1, cv::Scalar(255));
+    cv::RNG rng(11);
+    for (int i = 0; i < 45; ++i) {
+        const cv::Point c(rng.uniform(0, patch.cols), rng.uniform(0, patch.rows));
+        const int r = rng.uniform(3, 14);
+        if (i % 2 == 0)
+            cv::circle(patch, c, r, cv::Scalar(rng.uniform(0, 100)), -1);
+        else
+            cv::rectangle(patch, cv::Rect(c.x, c.y, 2 * r, r), cv::Scalar(0), -1);
+    }
+    cv::putText(patch, "TERM 2026", cv::Point(20, 75), cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(0), 2);
+    auto m = std::make_unique<TMbLocateImg>(patch.cols, patch.rows);
+    for (int r = 0; r < patch.rows; ++r)
+        std::memcpy(m->getImgLine(r), patch.ptr(r), patch.cols);
+    m->threshold = 128;
+    m->type = 2;
+    m->x = x;
+    m->y = y;
     return m;
 }
 
@@ -297,4 +321,19 @@ TEST(TPaperPage, GroupFallsBackToTheNearestFoundReferencePoint) {
     EXPECT_EQ(page.refPoints.size(), 4u); // the missing mark stays removed
     EXPECT_LE(std::abs(group.dx), 1);
     EXPECT_LE(std::abs(group.dy), 1);
+}
+
+TEST(TPaperPage, OneBoxMarkAndOneFeatureAreaCorrectThePage) {
+    auto tpl = sheet({0});
+    tpl->page(0)->marks[9] = featureArea(700, 1000);
+    auto img = render(*tpl, 7, -5, 0.4);
+    TImageArea* scanned = img.get();
+    TPaperPage page(std::move(img), 0, tpl.get());
+    ASSERT_EQ(page.locateAndCorrect(tpl.get()), 0) << page.message;
+    EXPECT_NE(page.image.get(), scanned);
+    TMbLocateImg* corner = tpl->page(0)->marks[0].get();
+    tagPOINT at{0, 0};
+    EXPECT_GE(locate(corner, page.image.get(), corner->x, corner->y, 20, 20, &at), 85);
+    EXPECT_LE(std::abs(at.x - corner->x), 1);
+    EXPECT_LE(std::abs(at.y - corner->y), 1);
 }
