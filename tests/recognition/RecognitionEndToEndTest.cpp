@@ -128,9 +128,9 @@ TEST(RecognitionEndToEnd, FailuresAreThrownTexts) {
         }
     };
     expectThrown(nullptr, 0, 0, "确定页码出错,错误号：-1001");
-    cv::Mat blank(1754, 1240, CV_8UC1, cv::Scalar(250));
-    expectThrown(decoded(blank), 0, 0, "确定页码出错,错误号：-1");
-    expectThrown(decoded(blank), 2, 1, "预处理图像出错,");
+    // A small blank scrap keeps the leader searches of every page short.
+    expectThrown(decoded(cv::Mat(300, 400, CV_8UC1, cv::Scalar(250))), 0, 0, "确定页码出错,错误号：-1");
+    expectThrown(decoded(cv::Mat(1754, 1240, CV_8UC1, cv::Scalar(250))), 2, 1, "预处理图像出错,");
 }
 
 } // namespace
