@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -471,8 +472,9 @@ bool CTwain::TransferNativeImage(const TW_IMAGEINFO& info) {
     }
     const bool delivered = bitmap != nullptr;
     if (bitmap) {
+        // Freed however the callback leaves.
+        std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> owned(bitmap, GlobalFree);
         OnImageReceived(tag_, bitmap, info);
-        GlobalFree(bitmap);
     }
     TW_PENDINGXFERS pending{};
     if (!CallDsm(&app_, &source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending)) {
