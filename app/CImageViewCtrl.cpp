@@ -67,6 +67,8 @@ int CImageViewCtrl::Create(int, const RECT& rect, QWidget* parent) {
     wnd->show();
     m_wnd = wnd;
     m_origin = {0, 0};
+    // Measured once here too, so that a fit before the first bitmap has a window to fit to.
+    MeasureClient();
     return 1;
 }
 
@@ -121,8 +123,11 @@ int CImageViewCtrl::SetBitmap(std::unique_ptr<QImage> bitmap) {
     m_bitmapSize = SIZE{m_bitmap->width(), m_bitmap->height()};
     m_surface.Resize(m_bitmapSize.cx, m_bitmapSize.cy, kGray);
     if (m_wnd) {
-        m_wnd->ShowBar(false, false);
-        m_wnd->ShowBar(true, false);
+        for (bool vertical : {false, true}) {
+            m_wnd->ShowBar(vertical, false);
+            m_wnd->SetBarRange(vertical, 0, 0);
+            m_wnd->SetBarPos(vertical, 0);
+        }
     }
     MeasureClient();
     const int clientW = m_clientRect.right - m_clientRect.left;
