@@ -251,16 +251,20 @@ bool CGxImageView::RotateView(double angle, bool replace) {
     std::unique_ptr<CGxImage> rotated(m_image->genRotateImage(angle));
     if (!rotated)
         return false;
-    if (replace) {
-        m_image = std::move(rotated);
-        ImageReplaced();
-        double zx = m_zoomX, zy = m_zoomY;
-        ComputeFitZoom(zx, zy);
-        SetZoom(zx, zy);
-    } else {
-        ShowImageBitmap(rotated.get());
-    }
+    ReplaceOrShow(std::move(rotated), replace);
     return true;
+}
+
+void CGxImageView::ReplaceOrShow(std::unique_ptr<CGxImage> image, bool replace) {
+    if (!replace) {
+        ShowImageBitmap(image.get()); // display only: the current image and the zoom stay
+        return;
+    }
+    m_image = std::move(image);
+    ImageReplaced();
+    double zx = m_zoomX, zy = m_zoomY;
+    ComputeFitZoom(zx, zy);
+    SetZoom(zx, zy);
 }
 
 int CGxImageView::BinarizeView(int threshold, bool replace) {
@@ -270,15 +274,7 @@ int CGxImageView::BinarizeView(int threshold, bool replace) {
     if (!binarised)
         return -1;
     const int result = binarised->threshold;
-    if (replace) {
-        m_image = std::move(binarised);
-        ImageReplaced();
-        double zx = m_zoomX, zy = m_zoomY;
-        ComputeFitZoom(zx, zy);
-        SetZoom(zx, zy);
-    } else {
-        ShowImageBitmap(binarised.get());
-    }
+    ReplaceOrShow(std::move(binarised), replace);
     return result;
 }
 

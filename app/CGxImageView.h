@@ -132,6 +132,7 @@ public:
 private:
     static int SavePlain(CGxImage* image, const std::string& path, int quality);
     void ShowImageBitmap(CGxImage* image);
+    void ReplaceOrShow(std::unique_ptr<CGxImage> image, bool replace);
     void ImageReplaced();
     void DrawBand();
     bool Fit(int mode);
