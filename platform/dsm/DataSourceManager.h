@@ -47,7 +47,9 @@ private:
     TW_UINT16 capability(Application& app, DsmSource& source, TW_UINT16 msg, TW_CAPABILITY* cap);
     TW_UINT16 fail(Application& app, TW_UINT16 condition);
 
-    std::mutex lock_;
+    // Recursive: the chooser runs a modal loop inside a call, and what that loop
+    // dispatches may call the manager again on the same thread.
+    std::recursive_mutex lock_;
     std::map<TW_UINT32, Application> apps_;
     TW_UINT32 nextAppId_ = 1;
     TW_UINT32 nextSourceId_ = 1;

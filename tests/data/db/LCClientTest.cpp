@@ -148,8 +148,9 @@ TEST_F(LCClientTest, LoginRefusals) {
         EXPECT_EQ(LCClient::Login(c.userid, c.password, error, user, km, files, forms), -1) << c.userid;
         EXPECT_EQ(error, c.text) << c.userid << " " << c.password;
         EXPECT_TRUE(forms.empty());
-        if (std::string(c.userid) == "nobody" || std::string(c.password) != "pw")
+        if (std::string(c.userid) == "nobody" || std::string(c.password) != "pw") {
             EXPECT_EQ(user.xm, "untouched");
+        }
         EXPECT_EQ(user.pwd, "");
     }
 }

@@ -37,6 +37,8 @@ cluster=$(mktemp -d "${TMPDIR:-/tmp}/tessal-pg.XXXXXX")
 echo "$cluster" >"$run/cluster"
 chmod 755 "$cluster"
 chown "$owner" "$cluster"
+# The server programs need a working folder that their owner may enter.
+cd "$cluster"
 pwfile="$cluster/superuser.pw"
 head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$pwfile"
 chown "$owner" "$pwfile"
@@ -75,8 +77,8 @@ psql_admin -d postgres -c "create role qy login password '$dbpw'" -c "create dat
 psql_admin -d postgres -c "create role qy_punct login password 'pw;Database=postgres}{x'"
 psql_admin -d qy -c "create extension orafce" -c "alter role qy set search_path = \"\$user\", public, oracle"
 for f in schema.sql procedures.sql seed.sql; do
-  as_owner cat "$here/$f" >/dev/null 2>&1 || { echo "start.sh: $f is not readable by $owner" >&2; exit 1; }
-  psql_admin -d qy -c "set role qy" -f "$here/$f" >/dev/null
+  # Read here and fed on standard input: the checkout may be closed to the server's owner.
+  psql_admin -d qy -c "set role qy" -f - <"$here/$f" >/dev/null
 done
 
 cat >"$run/odbcinst.ini" <<INI

@@ -12,6 +12,7 @@ bindir=""
 for d in /usr/lib/postgresql/15/bin /usr/lib/postgresql/*/bin; do
   if [ -x "$d/pg_ctl" ]; then bindir=$d; break; fi
 done
+cd /
 if [ -d "$cluster/data" ] && [ -n "$bindir" ]; then
   if [ "$(id -u)" -eq 0 ]; then
     runuser -u postgres -- "$bindir/pg_ctl" -D "$cluster/data" -m fast -w -t 60 stop >/dev/null 2>&1

@@ -30,7 +30,7 @@ TEST_F(OdbcTest, ColumnsArriveTypedWithDecimalsInTheirOwnDigits) {
     Recordset rs;
     rs.Open(
         "select 20230001::numeric(10) as ksh, 2.50::numeric(4,2) as dec, 7::integer as n, 5::smallint as s, "
-        "null::varchar as nothing, '考生 ''甲'''::varchar as name, 1.5::float8 as r",
+        "null::varchar as nothing, '考生 ''甲''𠀀'::varchar as name, 1.5::float8 as r",
         conn, 3, 3);
     ASSERT_FALSE(rs.IsEOF());
     EXPECT_EQ(rs.GetField("KSH").Value().Type(), VarType::Decimal);
@@ -40,7 +40,7 @@ TEST_F(OdbcTest, ColumnsArriveTypedWithDecimalsInTheirOwnDigits) {
     EXPECT_EQ(rs.GetField("n").Value().Int(), 7);
     EXPECT_EQ(rs.GetField("s").Value().Type(), VarType::Int16);
     EXPECT_TRUE(rs.GetField("nothing").Value().IsNull());
-    EXPECT_EQ(rs.GetField("name").Value().Text(), "考生 '甲'");
+    EXPECT_EQ(rs.GetField("name").Value().Text(), "考生 '甲'𠀀"); // one character beyond 16 bits
     EXPECT_DOUBLE_EQ(rs.GetField("r").Value().Real(), 1.5);
     EXPECT_THROW(rs.GetField("missing"), OdbcError);
     rs.MoveNext();
