@@ -1,5 +1,6 @@
 #include "tests/support/SheetRenderer.h"
 
+#include "image/TBar.h"
 #include "image/TImageArea.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TemplateXml.h"
@@ -51,6 +52,7 @@ TEST(SheetRenderer, FilledCellsMeasureAsFilled) {
     o.fills.push_back({"M#6-8", 0, 0, FillStyle::Full});
     o.fills.push_back({"M#6-8", 0, 2, FillStyle::Light});
     o.fills.push_back({"M#6-8", 1, 1, FillStyle::Partial});
+    o.barcode = "20260123";
     cv::Mat page = SheetRenderer::render(*s.tpl, 0, o);
     ASSERT_EQ(page.cols, 1240);
     ASSERT_EQ(page.rows, 1754);
@@ -90,6 +92,10 @@ TEST(SheetRenderer, FilledCellsMeasureAsFilled) {
     EXPECT_LT(g->density[1][1], 55);
     EXPECT_LT(g->density[2][3], 5);
 
+    // The examinee-number label reads back.
+    TBar bar;
+    EXPECT_EQ(bar.DecodeImageArea(img.get()), "20260123");
+
     // The page-number cell of this page is filled by default.
     EXPECT_GT(measure(*s.page().pageNoGroup, img.get())[0][0], 75);
 }
@@ -119,8 +125,12 @@ TEST(SheetRenderer, DistortionsMoveThePageAsAScannerWould) {
              o.blurSigma = 1.0, o.noiseSigma = 8, o.jpegQuality = 60, o.skewDegrees = 0.4;
          })},
     };
+    int n = 0;
     for (const Case& c : cases) {
         cv::Mat page = SheetRenderer::render(*s.tpl, 0, c.o);
+        if (const char* dir = std::getenv("TESSAL_RENDER_DIR"))
+            SheetRenderer::savePng(page, std::filesystem::path(dir) /
+                                             ("sheet1_distorted" + std::to_string(++n) + ".png"));
         double z = c.o.dpi > 0 ? double(c.o.dpi) / s.tpl->dpi : 1.0;
         EXPECT_NEAR(page.cols, 1240 * z * c.o.scaleX, 1) << c.what;
         EXPECT_NEAR(page.rows, 1754 * z * c.o.scaleY, 1) << c.what;

@@ -224,3 +224,60 @@ TEST(TOmrGroupDef, ProfileThresholds) {
     EXPECT_EQ(g.lineThreshold(), 4 * 2 * 40 * 2 / 100);
     EXPECT_EQ(g.columnThreshold(), 2 * (1 * 2 * 40 * 2 / 100));
 }
+
+TEST(TOmrGroupDef, SevenSegmentDigitReadsItsBars) {
+    // A printed "7": top bar and both right bars.
+    auto img = whiteImage(40, 60);
+    auto ink = [&](int x1, int y1, int x2, int y2) {
+        for (int r = y1; r <= y2; ++r)
+            for (int c = x1; c <= x2; ++c)
+                img->getImgLine(r)[c] = 0;
+    };
+    ink(8, 5, 25, 8);
+    ink(25, 8, 28, 28);
+    ink(25, 31, 28, 51);
+    TOmrGroupDef g(1, 7);
+    g.fillType = 3;
+    g.ax = {5, 8, 25, 28};
+    g.ay = {5, 8, 28, 31, 51, 54};
+    g.dxotherd = 2; // margin around each bar
+    g.dxmbd = 2;    // ink pixels a line needs
+    g.image = img.get();
+    g.calcDensities();
+    for (int s = 0; s < 7; ++s) {
+        bool lit = s == 0 || s == 4 || s == 6;
+        EXPECT_EQ(g.density[0][s] > 90, lit) << "segment " << s << " = " << g.density[0][s];
+        EXPECT_EQ(g.density[0][s] < 10, !lit) << "segment " << s;
+    }
+    EXPECT_DOUBLE_EQ(g.densityS[0][0], 0.0);
+    EXPECT_DOUBLE_EQ(g.densityS[0][5], 255.0);
+}
+
+TEST(TOmrGroupDef, TickAndTwoColourCellsCountInkedPixels) {
+    auto img = std::make_unique<TImageArea>(40, 40);
+    for (int r = 0; r < 40; ++r)
+        std::memset(img->getImgLine(r), 0, 40);
+    img->threshold = 128;
+    struct Case {
+        int fillType, cardmode;
+        std::vector<int> ax, ay;
+        double expected;
+    };
+    const Case cases[] = {
+        {6, 0, {0, 19, 0, 19}, {0, 19, 0, 19}, 12 * 10}, // interior shrunk by 4 and 4/6
+        {7, 2, {5, 9}, {5, 9}, 9 * 9},                   // cell grown by dxotherd (2)
+        {7, 0, {5, 9}, {5, 9}, 0},                       // measured only on a two-colour card
+    };
+    for (const Case& c : cases) {
+        TOmrGroupDef g(1, 1);
+        g.fillType = c.fillType;
+        g.cardmode = c.cardmode;
+        g.dxotherd = 2;
+        g.ax = c.ax;
+        g.ay = c.ay;
+        g.image = img.get();
+        g.calcDensities();
+        EXPECT_DOUBLE_EQ(g.density[0][0], c.expected)
+            << "fillType " << c.fillType << " cardmode " << c.cardmode;
+    }
+}

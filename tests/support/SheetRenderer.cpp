@@ -2,6 +2,7 @@
 
 #include "image/TImageArea.h"
 #include "recognition/TMbTemplate.h"
+#include "tests/support/Code128.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -127,6 +128,8 @@ cv::Mat SheetRenderer::drawPage(const TMbTemplate& tpl, int pageIndex, const Ren
     for (const auto& g : page->groups)
         drawGroupBoxes(sheet, *g, opt);
 
+    if (!opt.barcode.empty())
+        Code128::drawLabel(sheet, opt.barcodeX, opt.barcodeY, opt.barcode, dpi);
     if (opt.fillPageNumber && page->pageNoGroup) {
         const TOmrGroupDef& pno = *page->pageNoGroup;
         for (const CellFill& f : fillsForText(pno, std::to_string(pageIndex + 1)))

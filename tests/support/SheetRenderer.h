@@ -52,6 +52,11 @@ struct RenderOptions {
     double partialCoverage = 0.45;
 
     bool fillPageNumber = true; // fill the page-number group's cell of this page
+    // A Code 128 label with this text (an examinee number), its top-left corner at
+    // (barcodeX, barcodeY) in template pixels; none when the text is empty.
+    std::string barcode;
+    int barcodeX = 700;
+    int barcodeY = 160;
     std::vector<CellFill> fills;
 };
 
