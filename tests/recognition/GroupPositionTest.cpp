@@ -1,0 +1,97 @@
+#include "recognition/GroupPosition.h"
+
+#include "image/CGxImage.h"
+#include "recognition/TMbLocateImg.h"
+#include "recognition/TMbPage.h"
+#include "recognition/TMbTemplate.h"
+#include "recognition/TOmrGroup.h"
+#include "recognition/TOmrGroupDef.h"
+#include "recognition/TPaperPage.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// One item of four options at (50, 20), 156 x 26, on a white page with printed
+// lines at the rows given.
+struct Fixture {
+    cv::Mat pixels{200, 300, CV_8UC1, cv::Scalar(255)};
+    std::unique_ptr<CGxImage> image;
+    TOmrGroupDef def{1, 4};
+    TOmrGroup group;
+
+    explicit Fixture(std::initializer_list<int> lines, int us = 0x80) {
+        for (int y : lines)
+            cv::line(pixels, {0, y}, {299, y}, cv::Scalar(0), 1);
+        image = std::make_unique<CGxImage>(pixels, true);
+        def.x = 50;
+        def.y = 20;
+        def.width = 156;
+        def.height = 26;
+        def.ax = {6, 29, 46, 69, 86, 109, 126, 149};
+        def.ay = {6, 19};
+        def.us = us;
+        group.initFromDefinition(&def);
+        group.image = image.get();
+    }
+};
+
+TEST(GroupPosition, RowStartSearch) {
+    Fixture bothEnds({20, 45});
+    EXPECT_EQ(findRowStart(bothEnds.group), kStartInkedBothEnds);
+
+    Fixture clear({});
+    EXPECT_EQ(findRowStart(clear.group), kStartNotFound);
+
+    // A margin reaching past the window stops at its last line.
+    Fixture shortWindow({});
+    shortWindow.group.ySearchMargin = 500;
+    EXPECT_EQ(findRowStart(shortWindow.group), kStartNotFound);
+}
+
+TEST(GroupPosition, SearchSwitchedByUsOrThePageOptionBits) {
+    Fixture off({20, 45}, 0x01);
+    EXPECT_EQ(findRowStart(off.group), kStartNoSearch);
+    TPaperPage page;
+    off.group.page = &page; // option bits -1 leave us in force
+    EXPECT_EQ(findRowStart(off.group), kStartNoSearch);
+    page.options[1] = 0x80;
+    EXPECT_EQ(findRowStart(off.group), kStartInkedBothEnds);
+}
+
+// The first row border printed 5 lines lower than the shift puts it lowers dy by
+// 5; the column search then finds nothing and the new dy stays.
+TEST(GroupPosition, RowFoundColumnNot) {
+    Fixture f({20 + 6 + 5});
+    EXPECT_FALSE(fixPosition(f.group));
+    EXPECT_EQ(f.group.dy, -5);
+    EXPECT_EQ(f.group.dx, 0);
+}
+
+TEST(GroupPosition, CheckPointOfAGroup) {
+    TMbTemplate templ(1);
+    TPaperPage page;
+    page.templ = &templ;
+    auto point = [](int x, int y) {
+        auto m = std::make_unique<TMbLocateImg>(10, 10);
+        m->x = x;
+        m->y = y;
+        return m;
+    };
+    templ.pages[0]->checkPoints[5] = point(-11, -1);
+    templ.pages[0]->checkPoints[3] = point(9, -1);
+    EXPECT_EQ(nearestCheckPoint(page, 0, 0), 3); // same distance: the lower slot
+
+    TOmrGroup g;
+    g.checkChoice = -2;
+    EXPECT_TRUE(testGroupCheckPoint(page, g));
+    EXPECT_EQ(g.checkIndex, -2);
+    EXPECT_EQ(g.checkRate, 0);
+
+    g.checkChoice = 7; // an empty slot
+    EXPECT_TRUE(testGroupCheckPoint(page, g));
+    EXPECT_EQ(g.checkIndex, -1);
+}
+
+} // namespace
