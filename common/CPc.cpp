@@ -37,15 +37,19 @@ void CPc::Init(int testhValue, const std::string& subjectValue, int siteValue, i
     upload_error = 0;
 }
 
-int CPc::Load() {
-    CIniFile ini;
+bool CPc::Locate(CIniFile& ini) const {
     try {
         ini.SetFolder(DbFolder(testh, subject, site));
     } catch (const PathError&) {
-        return 0;
+        return false; // a subject code that cannot name a folder has no batches
     }
     ini.SetFileName(BatchFileName(pch));
-    if (!ini.OpenRead())
+    return true;
+}
+
+int CPc::Load() {
+    CIniFile ini;
+    if (!Locate(ini) || !ini.OpenRead())
         return 0;
     ini.ReadInt(kSection, "pch", pch);
     ini.ReadInt(kSection, "tps", tps);
@@ -60,12 +64,8 @@ int CPc::Load() {
 
 int CPc::Save(int flag) {
     CIniFile ini;
-    try {
-        ini.SetFolder(DbFolder(testh, subject, site));
-    } catch (const PathError&) {
+    if (!Locate(ini))
         return 0;
-    }
-    ini.SetFileName(BatchFileName(pch));
     // Never undo an upload mark that another save has written since this record was read.
     if (flag == 0 && ini.OpenRead()) {
         ini.ReadInt(kSection, "upload_error", upload_error);

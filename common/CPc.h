@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CIniFile;
+
 class CPc {
 public:
     CPc() = default;
@@ -46,5 +48,7 @@ public:
     int upload_error = 0; // 1 once the batch's images are queued for upload
 
 private:
+    // Points ini at the batch file; false when the subject code cannot name a folder.
+    bool Locate(CIniFile& ini) const;
     static std::string DbFolder(int testh, const std::string& subject, int site);
 };

@@ -47,13 +47,17 @@ std::string DtkMapRecord::GetFileName() {
     return fileName;
 }
 
-int DtkMapRecord::Load() {
+bool DtkMapRecord::Locate(CIniFile& ini) {
     if (GetFolder().empty() || GetFileName().empty())
-        return 0;
-    CIniFile ini;
+        return false;
     ini.SetFolder(folder);
     ini.SetFileName(fileName);
-    if (!ini.OpenRead())
+    return true;
+}
+
+int DtkMapRecord::Load() {
+    CIniFile ini;
+    if (!Locate(ini) || !ini.OpenRead())
         return 0;
     ini.ReadString(kSection, "ksh", ksh);
     ini.ReadString(kSection, "map", map);
@@ -62,12 +66,8 @@ int DtkMapRecord::Load() {
 }
 
 int DtkMapRecord::Save() {
-    if (GetFolder().empty() || GetFileName().empty())
-        return 0;
     CIniFile ini;
-    ini.SetFolder(folder);
-    ini.SetFileName(fileName);
-    if (!ini.OpenWrite())
+    if (!Locate(ini) || !ini.OpenWrite())
         return 0;
     ini.WriteSection(kSection);
     ini.WriteString("ksh", ksh);

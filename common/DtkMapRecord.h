@@ -5,6 +5,8 @@
 
 #include <string>
 
+class CIniFile;
+
 class DtkMapRecord {
 public:
     DtkMapRecord() = default;
@@ -33,4 +35,8 @@ public:
     std::string map;
     std::string folder;
     std::string fileName;
+
+private:
+    // Points ini at the map file; false when there is none to point at.
+    bool Locate(CIniFile& ini);
 };
