@@ -163,6 +163,22 @@ std::string CUtils::ToUpperAscii(std::string text) {
     return text;
 }
 
+std::vector<std::string> CUtils::SplitItems(std::string_view text, char separator) {
+    std::vector<std::string> items;
+    for (;;) {
+        std::size_t p = text.find(separator);
+        if (p == std::string_view::npos) {
+            if (!text.empty())
+                items.emplace_back(text);
+            return items;
+        }
+        if (p == 0)
+            return items;
+        items.emplace_back(text.substr(0, p));
+        text.remove_prefix(p + 1);
+    }
+}
+
 std::vector<std::string> CUtils::SplitToList(std::string_view text, std::string_view separator) {
     std::vector<std::string> list;
     if (separator.empty()) {

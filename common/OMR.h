@@ -3,6 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One entry of a recognised page's answer map, as the sheet result needs it.
+struct OMRAnswerEntry {
+    std::string key; // group name, such as "S#1-5" or "2.考号"
+    int omrType = 0; // kind of the group: 2 examinee number, 3 room, 4 seat, 7 absent, 8 AB card,
+                     // 9 subject; 5, 6 and above 9 are questions
+    int status = 0;  // 0 or more read; -2222 read as well (a group that is not read, or a single
+                     // choice marked in two places); anything else failed
+    std::string answer;
+    std::string message; // the failure text
+};
 
 class OMR {
 public:
@@ -27,6 +39,11 @@ public:
     std::string omrstr;       // the stored result string of the page
     int dx = 0;               // page shift found by the recognition
     int dy = 0;
+
+    // The result of a recognised page: pageIndex is the engine's 0-based page index, answers the page's
+    // answer map in key order, resultString the page's stored result string.
+    static OMR FromPageAnswers(int pageIndex, int dx, int dy, const std::vector<OMRAnswerEntry>& answers,
+                               const std::string& resultString);
 
     // Whether note marks the sheet as abnormal.
     bool IsAbnormal() const { return !note.empty() && note != "不是异常卷"; }

@@ -321,13 +321,24 @@ TW_UINT16 DataSourceManager::sourceCall(Application& app, DsmSource& source, TW_
     if (group == DG_CONTROL && dat == DAT_PENDINGXFERS) {
         auto* pending = static_cast<TW_PENDINGXFERS*>(data);
         pending->Reserved = 0;
-        if (msg == MSG_ENDXFER)
-            return result(source.endTransfer(pending->Count));
-        if (msg == MSG_RESET) {
+        // When the last page is done the source asks to be closed, as a source
+        // whose own dialog is closed would, so an application never waits for it.
+        const bool running = source.enabled() && !source.finished();
+        TW_UINT16 rc = TWRC_FAILURE;
+        if (msg == MSG_ENDXFER) {
+            rc = result(source.endTransfer(pending->Count));
+        } else if (msg == MSG_RESET) {
             source.reset();
             pending->Count = 0;
-            return TWRC_SUCCESS;
+            rc = TWRC_SUCCESS;
+        } else {
+            return fail(app, TWCC_BADPROTOCOL);
         }
+        if (running && source.finished()) {
+            const TW_MSG close{TW_MSG_MAGIC, source.identity().Id, MSG_CLOSEDSREQ};
+            app.window.post(app.window.context, &close);
+        }
+        return rc;
     }
     if (group == DG_IMAGE && dat == DAT_IMAGEINFO && msg == MSG_GET)
         return result(source.imageInfo(*static_cast<TW_IMAGEINFO*>(data)));

@@ -1,0 +1,61 @@
+#include "image/AffineWarp.h"
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+// A usable page transform: finite, and not folding the page onto a line.
+bool usable(const cv::Mat& transform) {
+    if (transform.empty() || transform.rows != 2 || transform.cols != 3 || transform.type() != CV_64F)
+        return false;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(transform.at<double>(r, c)))
+                return false;
+    const double det = transform.at<double>(0, 0) * transform.at<double>(1, 1) -
+                       transform.at<double>(0, 1) * transform.at<double>(1, 0);
+    return std::abs(det) > 1e-6;
+}
+
+} // namespace
+
+std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
+                                             const std::vector<cv::Point2f>& sources) {
+    if (!image || targets.size() < 3 || sources.size() != targets.size())
+        return nullptr;
+    const cv::Mat page = image->getMat();
+    if (page.empty())
+        return nullptr;
+    try {
+        cv::Mat transform;
+        if (targets.size() == 3)
+            transform = cv::getAffineTransform(sources, targets);
+        else
+            transform = cv::estimateAffine2D(sources, targets, cv::noArray(), cv::RANSAC);
+        // Points in a line have no solution; the library then returns nothing,
+        // zeros or infinities rather than raising.
+        if (!usable(transform))
+            return nullptr;
+        cv::Mat out;
+        cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        return std::make_unique<CGxImage>(out, true);
+    } catch (const cv::Exception&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
+                                          const std::vector<tagPOINT>& sources) {
+    if (sources.size() < targets.size())
+        return nullptr;
+    std::vector<cv::Point2f> t, s;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        t.emplace_back(static_cast<float>(targets[i].x), static_cast<float>(targets[i].y));
+        s.emplace_back(static_cast<float>(sources[i].x), static_cast<float>(sources[i].y));
+    }
+    return warpAffineByPoints(t, image, s);
+}

@@ -1,0 +1,26 @@
+// Straightens a page by pairs of points: where each correction mark or
+// matched feature lies on the scanned page (sources) and where it must lie to
+// match the template (targets). The pixel at a source point lands on its
+// paired target point in the new page, which keeps the page's size; parts of
+// the new page that the scan does not cover are white.
+#pragma once
+
+#include "image/CGxImage.h"
+#include "platform/win32/WinTypes.h"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <vector>
+
+// Three pairs are solved exactly; any other number is fitted by a robust
+// (RANSAC) affine estimate over all pairs, outliers rejected. Null when the
+// transform cannot be found: fewer than three pairs, lists of different
+// lengths, points in a line, an empty or unreadable page.
+std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
+                                             const std::vector<cv::Point2f>& sources);
+
+// The same with integer points; the source list must be at least as long as
+// the target list (null otherwise) and its extra points are ignored.
+std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
+                                          const std::vector<tagPOINT>& sources);

@@ -1,0 +1,405 @@
+#include "image/CGxImage.h"
+
+#include "platform/win32/WinTypes.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+const char* const kUnknownFormat = "不认识的图像格式";
+
+// Older decoders never applied the photo orientation tag, and the flag value 8
+// meant nothing to them (to the current library it asks for GDAL).
+int readFlags(int flags) {
+    if (flags < 0)
+        return flags; // "as stored" already ignores the orientation tag
+    return (flags & ~cv::IMREAD_LOAD_GDAL) | cv::IMREAD_IGNORE_ORIENTATION;
+}
+
+// 0.299 R + 0.587 G + 0.114 B truncated, in exact integer arithmetic.
+inline unsigned char greyOf(const unsigned char* bgr) {
+    return static_cast<unsigned char>((114 * bgr[0] + 587 * bgr[1] + 299 * bgr[2]) / 1000);
+}
+
+// A pixel with coverage alpha laid on white paper.
+inline unsigned char onWhite(unsigned value, unsigned alpha) {
+    return static_cast<unsigned char>((value * alpha + 255 * (255 - alpha)) / 255);
+}
+
+// Brings any matrix to 8 bits with one or three channels: deeper samples are
+// scaled down, alpha is laid on white, and four- and two-channel pictures
+// become grey so that their rows are filled like any other.
+cv::Mat normalise(const cv::Mat& in) {
+    if (in.empty())
+        return {};
+    cv::Mat m = in;
+    if (m.depth() == CV_16U)
+        m.convertTo(m, CV_MAKETYPE(CV_8U, m.channels()), 1.0 / 257.0);
+    else if (m.depth() != CV_8U)
+        m.convertTo(m, CV_MAKETYPE(CV_8U, m.channels()));
+    const int ch = m.channels();
+    if (ch == 1 || ch == 3)
+        return m;
+    cv::Mat grey(m.rows, m.cols, CV_8UC1);
+    for (int r = 0; r < m.rows; ++r) {
+        const unsigned char* src = m.ptr<unsigned char>(r);
+        unsigned char* dst = grey.ptr<unsigned char>(r);
+        for (int c = 0; c < m.cols; ++c, src += ch) {
+            if (ch == 4)
+                dst[c] = onWhite(greyOf(src), src[3]);
+            else if (ch == 2)
+                dst[c] = onWhite(src[0], src[1]);
+            else
+                dst[c] = src[0];
+        }
+    }
+    return grey;
+}
+
+cv::Mat toGrey(const cv::Mat& m) {
+    if (m.channels() == 1)
+        return m;
+    cv::Mat grey(m.rows, m.cols, CV_8UC1);
+    for (int r = 0; r < m.rows; ++r) {
+        const unsigned char* src = m.ptr<unsigned char>(r);
+        unsigned char* dst = grey.ptr<unsigned char>(r);
+        for (int c = 0; c < m.cols; ++c)
+            dst[c] = greyOf(src + 3 * c);
+    }
+    return grey;
+}
+
+} // namespace
+
+CGxImage::CGxImage() = default;
+
+CGxImage::CGxImage(const cv::Mat& m, bool buildRows) {
+    adopt(m.clone(), buildRows);
+}
+
+CGxImage::CGxImage(TImageArea* src) {
+    setMat(imageAreaToMat(src));
+    if (!mat.empty())
+        syncLinesFromMat();
+}
+
+CGxImage::CGxImage(unsigned char* pDIB) {
+    CGxImage::createFromPDIB(pDIB);
+}
+
+CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
+    if (!data || length <= 0)
+        return;
+    cv::Mat decoded;
+    try {
+        const cv::Mat encoded(1, length, CV_8UC1, const_cast<char*>(data));
+        decoded = cv::imdecode(encoded, readFlags(flags));
+    } catch (const cv::Exception&) {
+        decoded.release(); // undecodable bytes: an empty image
+    }
+    adopt(decoded, buildRows);
+}
+
+CGxImage::~CGxImage() {
+    mat.release();
+}
+
+int CGxImage::isKindOf() {
+    return 2;
+}
+
+unsigned char* CGxImage::copyToDIB() {
+    return matToDIB(mat);
+}
+
+void CGxImage::createFromPDIB(unsigned char* pDIB) {
+    adopt(dibToMat(pDIB), true);
+}
+
+void CGxImage::setMat(const cv::Mat& m) {
+    mat = m;
+    state = mat.empty() ? kEmpty : kMatOnly;
+}
+
+void CGxImage::adopt(const cv::Mat& m, bool buildRows) {
+    setMat(normalise(m));
+    if (buildRows && !mat.empty())
+        syncLinesFromMat();
+}
+
+void CGxImage::copyMatToLines() {
+    const bool colour = mat.channels() == 3;
+    for (int r = 0; r < mat.rows; ++r) {
+        const unsigned char* src = mat.ptr<unsigned char>(r);
+        unsigned char* dst = getImgLine(r);
+        if (!colour) {
+            std::memcpy(dst, src, static_cast<size_t>(mat.cols));
+            continue;
+        }
+        for (int c = 0; c < mat.cols; ++c)
+            dst[c] = greyOf(src + 3 * c);
+    }
+}
+
+int CGxImage::syncLinesFromMat() {
+    if (mat.empty())
+        return -1;
+    init(mat.cols, mat.rows, this);
+    copyMatToLines();
+    if (bitCount != 1) {
+        bitCount = 8;
+        threshold = calcOptimalThreshold(0, nullptr, nullptr);
+    }
+    state = kSynced;
+    return 1;
+}
+
+int CGxImage::syncMatFromLines() {
+    if (!getBits())
+        return -1;
+    cv::Mat m = imageAreaToMat(this);
+    if (m.empty())
+        return -2;
+    mat = m;
+    state = kSynced;
+    return 1;
+}
+
+int CGxImage::ensureSynced() {
+    if (state == kEmpty)
+        return -1;
+    if (state == kMatOnly)
+        return syncLinesFromMat();
+    return 0;
+}
+
+cv::Mat CGxImage::imageAreaToMat(TImageArea* src) {
+    if (!src || src->getWidth() <= 0 || src->getHeight() <= 0 || !src->getBits())
+        return {};
+    cv::Mat m(src->getHeight(), src->getWidth(), CV_8UC1);
+    for (int r = 0; r < m.rows; ++r)
+        std::memcpy(m.ptr<unsigned char>(r), src->getImgLine(r), static_cast<size_t>(m.cols));
+    return m;
+}
+
+cv::Mat CGxImage::getMat() {
+    return mat;
+}
+
+// ---- geometry -------------------------------------------------------------
+
+CGxImage* CGxImage::genRotateImage(double degrees) {
+    if (mat.empty())
+        return nullptr;
+    if (degrees < 0)
+        degrees += 360;
+    cv::Mat out;
+    if (degrees == 90) {
+        cv::transpose(mat, out);
+        cv::flip(out, out, 1);
+    } else if (degrees == 270) {
+        cv::transpose(mat, out);
+        cv::flip(out, out, 0);
+    } else if (degrees == 180) {
+        cv::flip(mat, out, -1);
+    } else {
+        if (degrees == 0)
+            return nullptr;
+        const cv::Point2f centre(static_cast<float>(mat.cols * 0.5), static_cast<float>(mat.rows * 0.5));
+        const cv::Mat turn = cv::getRotationMatrix2D(centre, degrees, 1.0);
+        // White paper in every channel where the turned page leaves gaps.
+        cv::warpAffine(mat, out, turn, mat.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+    }
+    return new CGxImage(out, true);
+}
+
+CGxImage* CGxImage::genZoomImage(double zx, double zy) {
+    if (mat.empty())
+        return nullptr;
+    // The library rounds the factors into a size; a size of 0 is refused here
+    // instead of raising its error.
+    const double w = std::round(mat.cols * zx);
+    const double h = std::round(mat.rows * zy);
+    if (!(w >= 1 && h >= 1 && w < 1e8 && h < 1e8))
+        return nullptr;
+    cv::Mat out;
+    cv::resize(mat, out, cv::Size(), zx, zy, cv::INTER_LINEAR);
+    return new CGxImage(out, true);
+}
+
+CGxImage* CGxImage::genBinarizeImage(int t) {
+    if (mat.empty())
+        return nullptr;
+    // A colour page is binarised by its grey picture, the same one its rows show.
+    const cv::Mat grey = toGrey(mat);
+    cv::Mat out;
+    if (t <= 0)
+        t = static_cast<int>(cv::threshold(grey, out, 128, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+    else
+        cv::threshold(grey, out, t, 255, cv::THRESH_BINARY);
+    auto result = std::make_unique<CGxImage>();
+    result->bitCount = 1;
+    result->threshold = t;
+    result->setMat(out);
+    result->syncLinesFromMat();
+    return result.release();
+}
+
+CGxImage* CGxImage::copy() {
+    if (state != kSynced)
+        ensureSynced();
+    return new CGxImage(mat, true);
+}
+
+CGxImage* CGxImage::clip(int x, int y, int w, int h) {
+    return new CGxImage(mat(cv::Rect(x, y, w, h)), true);
+}
+
+// ---- files and memory -----------------------------------------------------
+
+std::unique_ptr<CGxImage> CGxImage::fromFile(const char* path, int flags) {
+    auto image = std::make_unique<CGxImage>();
+    if (image->loadFile(path, flags, true) != 1)
+        return nullptr;
+    return image;
+}
+
+int CGxImage::loadFile(const char* path, int flags, bool buildRows) {
+    mat.release();
+    state = kEmpty;
+    cv::Mat m;
+    if (path) {
+        try {
+            m = cv::imread(path, readFlags(flags));
+        } catch (const cv::Exception&) {
+            m.release(); // unreadable file: nothing loaded
+        }
+    }
+    adopt(m, buildRows);
+    if (mat.empty()) {
+        releaseImgLines();
+        return -1;
+    }
+    return 1;
+}
+
+int CGxImage::saveFile(const char* path, int quality) {
+    if (!path)
+        return 0;
+    if (state != kSynced)
+        syncMatFromLines();
+    if (mat.empty())
+        return 0;
+    const std::string ext = upperFileExtension(path);
+    std::vector<int> params;
+    if (ext == "JPG")
+        params = {cv::IMWRITE_JPEG_QUALITY, quality};
+    else if (ext == "PNG")
+        params = {cv::IMWRITE_PNG_COMPRESSION, quality};
+    else if (ext != "TIF")
+        return 0;
+    try {
+        return cv::imwrite(path, mat, params) ? 1 : 0;
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+}
+
+std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::string& ext, int quality) {
+    std::vector<unsigned char> bytes;
+    if (ext != "JPG" || m.empty())
+        return bytes;
+    try {
+        if (!cv::imencode(".jpg", m, bytes, {cv::IMWRITE_JPEG_QUALITY, quality}))
+            bytes.clear();
+    } catch (const cv::Exception&) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+std::string CGxImage::upperFileExtension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return "JPG";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return ext;
+}
+
+// ---- packed DIBs ----------------------------------------------------------
+
+unsigned char* CGxImage::matToDIB(const cv::Mat& m) {
+    if (m.empty() || (m.type() != CV_8UC1 && m.type() != CV_8UC3))
+        return nullptr;
+    const int bits = m.channels() * 8;
+    const int tableEntries = bits == 8 ? 256 : 0;
+    const size_t stride = static_cast<size_t>(calcBytesPerLine(m.cols, bits));
+    const size_t pixelBytes = stride * static_cast<size_t>(m.rows);
+    const size_t headerBytes = sizeof(BITMAPINFOHEADER) + static_cast<size_t>(tableEntries) * sizeof(RGBQUAD);
+    auto* dib = new unsigned char[headerBytes + pixelBytes]();
+
+    BITMAPINFOHEADER head;
+    head.biSize = sizeof(BITMAPINFOHEADER);
+    head.biWidth = m.cols;
+    head.biHeight = m.rows;
+    head.biPlanes = 1;
+    head.biBitCount = static_cast<uint16_t>(bits);
+    head.biCompression = BI_RGB;
+    head.biSizeImage = static_cast<uint32_t>(pixelBytes);
+    head.biClrUsed = static_cast<uint32_t>(tableEntries);
+    std::memcpy(dib, &head, sizeof head);
+    for (int i = 0; i < tableEntries; ++i) {
+        const RGBQUAD entry{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i), 0};
+        std::memcpy(dib + sizeof head + i * sizeof entry, &entry, sizeof entry);
+    }
+    unsigned char* pixels = dib + headerBytes;
+    const size_t lineBytes = static_cast<size_t>(m.cols) * m.channels();
+    for (int r = 0; r < m.rows; ++r)
+        std::memcpy(pixels + static_cast<size_t>(m.rows - 1 - r) * stride, m.ptr<unsigned char>(r),
+                    lineBytes);
+    return dib;
+}
+
+cv::Mat CGxImage::dibToMat(const unsigned char* pDIB) {
+    if (!pDIB)
+        return {};
+    BITMAPINFOHEADER head;
+    std::memcpy(&head, pDIB, sizeof head);
+    const int bits = head.biBitCount;
+    if ((bits != 1 && bits != 8 && bits != 24) || head.biCompression != BI_RGB || head.biWidth <= 0 ||
+        head.biHeight == 0 || head.biSize < sizeof head)
+        throw kUnknownFormat;
+    const int width = head.biWidth;
+    // A negative height marks a top-down DIB.
+    const bool bottomUp = head.biHeight > 0;
+    const int height = bottomUp ? head.biHeight : -head.biHeight;
+    size_t entries = head.biClrUsed;
+    if (entries == 0 && bits <= 8)
+        entries = size_t{1} << bits;
+    const unsigned char* pixels = pDIB + head.biSize + entries * sizeof(RGBQUAD);
+    const size_t stride = static_cast<size_t>(calcBytesPerLine(width, bits));
+
+    cv::Mat m(height, width, bits == 24 ? CV_8UC3 : CV_8UC1);
+    for (int r = 0; r < height; ++r) {
+        const unsigned char* line = pixels + stride * static_cast<size_t>(bottomUp ? height - 1 - r : r);
+        unsigned char* dst = m.ptr<unsigned char>(r);
+        if (bits == 1) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = (line[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+        } else {
+            std::memcpy(dst, line, static_cast<size_t>(width) * (bits / 8));
+        }
+    }
+    return m;
+}

@@ -1,0 +1,397 @@
+// Matrix-backed page images: files, memory encodings, geometry, DIBs and the
+// bridge between the matrix and the grey rows.
+#include "image/CGxImage.h"
+
+#include "platform/win32/WinTypes.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each pixel tells where it came from: value = y * cols + x.
+cv::Mat coded(int cols, int rows) {
+    cv::Mat m(rows, cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            m.at<unsigned char>(y, x) = static_cast<unsigned char>(y * cols + x);
+    return m;
+}
+
+cv::Mat textured(int cols, int rows, int channels) {
+    cv::Mat m(rows, cols, CV_8UC(channels));
+    cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(256));
+    return m;
+}
+
+bool same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// The rows of an image as a matrix, to compare them with what they came from.
+cv::Mat rowsOf(CGxImage& img) {
+    return CGxImage::imageAreaToMat(&img);
+}
+
+class TempDir {
+public:
+    TempDir() : path(fs::temp_directory_path() / ("cgx-" + std::to_string(::getpid()))) {
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    fs::path path;
+};
+
+} // namespace
+
+TEST(CGxImage, UpperFileExtension) {
+    struct Case {
+        const char* path;
+        const char* ext;
+    } cases[] = {{"/d/a.b.jpg", "JPG"},
+                 {"/d/noext", "JPG"},
+                 {"x.Png", "PNG"},
+                 {"page.tif", "TIF"},
+                 {"scan.jpeg", "JPEG"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CGxImage::upperFileExtension(c.path), c.ext) << c.path;
+}
+
+TEST(CGxImage, RowsFollowTheMatrixInGrey) {
+    cv::Mat colour(2, 3, CV_8UC3);
+    colour.at<cv::Vec3b>(0, 0) = {255, 0, 0}; // blue: 0.114 * 255 = 29.07
+    colour.at<cv::Vec3b>(0, 1) = {0, 255, 0}; // green: 149.685
+    colour.at<cv::Vec3b>(0, 2) = {0, 0, 255}; // red: 76.245
+    colour.row(1).setTo(cv::Scalar(10, 20, 30));
+    CGxImage img(colour, true);
+    EXPECT_EQ(img.getState(), CGxImage::kSynced);
+    EXPECT_EQ(img.isKindOf(), 2);
+    ASSERT_EQ(img.getWidth(), 3);
+    ASSERT_EQ(img.getHeight(), 2);
+    const unsigned char* top = img.getImgLine(0);
+    EXPECT_EQ(top[0], 29);
+    EXPECT_EQ(top[1], 149);
+    EXPECT_EQ(top[2], 76);
+    EXPECT_EQ(img.getImgLine(1)[0], 21); // 8.97 + 11.74 + 1.14 = 21.85
+    EXPECT_EQ(img.getMat().channels(), 3);
+}
+
+TEST(CGxImage, QuarterTurnsAreExact) {
+    const cv::Mat src = coded(5, 3);
+    CGxImage img(src, true);
+
+    std::unique_ptr<CGxImage> cw(img.genRotateImage(90));
+    ASSERT_TRUE(cw);
+    ASSERT_EQ(cw->getWidth(), 3);
+    ASSERT_EQ(cw->getHeight(), 5);
+    // Clockwise: the top-left pixel goes to the top-right corner.
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+            ASSERT_EQ(cw->getImgLine(y)[x], src.at<unsigned char>(2 - x, y)) << x << "," << y;
+
+    std::unique_ptr<CGxImage> ccw(img.genRotateImage(270));
+    std::unique_ptr<CGxImage> minus90(img.genRotateImage(-90));
+    ASSERT_TRUE(ccw && minus90);
+    EXPECT_TRUE(same(rowsOf(*ccw), rowsOf(*minus90)));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+            ASSERT_EQ(ccw->getImgLine(y)[x], src.at<unsigned char>(x, 4 - y)) << x << "," << y;
+
+    std::unique_ptr<CGxImage> half(img.genRotateImage(180));
+    ASSERT_TRUE(half);
+    cv::Mat flipped;
+    cv::flip(src, flipped, -1);
+    EXPECT_TRUE(same(rowsOf(*half), flipped));
+
+    // Four clockwise quarter turns give the page back.
+    std::unique_ptr<CGxImage> turned(img.genRotateImage(90));
+    for (int i = 0; i < 3; ++i)
+        turned.reset(turned->genRotateImage(90));
+    EXPECT_TRUE(same(rowsOf(*turned), src));
+
+    EXPECT_EQ(img.genRotateImage(0), nullptr);
+    CGxImage empty;
+    EXPECT_EQ(empty.genRotateImage(90), nullptr);
+}
+
+TEST(CGxImage, FreeRotationKeepsTheSizeAndLeavesWhiteCornersInEveryChannel) {
+    cv::Mat page(60, 80, CV_8UC3, cv::Scalar(0, 0, 0));
+    CGxImage img(page, true);
+    std::unique_ptr<CGxImage> turned(img.genRotateImage(30));
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->getWidth(), 80);
+    EXPECT_EQ(turned->getHeight(), 60);
+    EXPECT_EQ(turned->getMat().at<cv::Vec3b>(0, 0), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(turned->getImgLine(0)[0], 255);
+    EXPECT_EQ(turned->getImgLine(30)[40], 0);
+    // 450 takes the same path: same size, not a quarter turn.
+    std::unique_ptr<CGxImage> over(img.genRotateImage(450));
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->getWidth(), 80);
+}
+
+TEST(CGxImage, BinarisesAtTheGivenThresholdOrOtsu) {
+    cv::Mat ramp(1, 256, CV_8UC1);
+    for (int i = 0; i < 256; ++i)
+        ramp.at<unsigned char>(0, i) = static_cast<unsigned char>(i);
+    CGxImage img(ramp, true);
+    std::unique_ptr<CGxImage> bw(img.genBinarizeImage(150));
+    ASSERT_TRUE(bw);
+    EXPECT_EQ(bw->bitCount, 1);
+    EXPECT_EQ(bw->threshold, 150);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(bw->getImgLine(0)[i], i <= 150 ? 0 : 255) << i;
+
+    // A colour page is binarised by its grey picture: rows stay 0 or 255.
+    cv::Mat colour(2, 2, CV_8UC3, cv::Scalar(200, 100, 50));
+    colour.at<cv::Vec3b>(1, 1) = {250, 250, 250};
+    CGxImage page(colour, true);
+    std::unique_ptr<CGxImage> otsu(page.genBinarizeImage(0));
+    ASSERT_TRUE(otsu);
+    EXPECT_GT(otsu->threshold, 0);
+    EXPECT_EQ(otsu->getImgLine(0)[0], 0);
+    EXPECT_EQ(otsu->getImgLine(1)[1], 255);
+}
+
+TEST(CGxImage, RowImageGetsItsOwnThreshold) {
+    std::unique_ptr<TImageArea> src(TImageArea::create(4, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            src->getImgLine(y)[x] = x < 2 ? 20 : 220;
+    src->threshold = 90;
+    CGxImage img(src.get());
+    EXPECT_EQ(img.getState(), CGxImage::kSynced);
+    EXPECT_EQ(img.getImgLine(1)[3], 220);
+    EXPECT_NE(img.threshold, 90);
+    EXPECT_GT(img.threshold, 20);
+    EXPECT_LE(img.threshold, 220);
+}
+
+TEST(CGxImage, ZoomAndClip) {
+    CGxImage img(coded(8, 6), true);
+    std::unique_ptr<CGxImage> half(img.genZoomImage(0.5, 0.5));
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->getWidth(), 4);
+    EXPECT_EQ(half->getHeight(), 3);
+    EXPECT_EQ(img.genZoomImage(0.01, 1), nullptr);
+
+    std::unique_ptr<CGxImage> part(img.clip(2, 1, 3, 2));
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(same(rowsOf(*part), coded(8, 6)(cv::Rect(2, 1, 3, 2))));
+    EXPECT_THROW(delete img.clip(6, 0, 5, 2), cv::Exception);
+
+    std::unique_ptr<CGxImage> dup(img.copy());
+    EXPECT_TRUE(same(rowsOf(*dup), coded(8, 6)));
+}
+
+TEST(CGxImage, FilesRoundTripByExtension) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        int channels;
+        bool lossless;
+    } cases[] = {{"g.png", 1, true}, {"c.PNG", 3, true},  {"g.tif", 1, true},
+                 {"c.tif", 3, true}, {"g.jpg", 1, false}, {"c.jpg", 3, false}};
+    for (const Case& c : cases) {
+        const cv::Mat src = textured(37, 23, c.channels);
+        CGxImage img(src, true);
+        const std::string path = dir.file(c.name);
+        ASSERT_EQ(img.saveFile(path.c_str(), c.lossless ? 3 : 90), 1) << c.name;
+        std::unique_ptr<CGxImage> back = CGxImage::fromFile(path.c_str(), -1);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->getWidth(), 37) << c.name;
+        EXPECT_EQ(back->getHeight(), 23) << c.name;
+        EXPECT_EQ(back->getMat().channels(), c.channels) << c.name;
+        if (c.lossless) {
+            EXPECT_TRUE(same(back->getMat(), src)) << c.name;
+        }
+    }
+}
+
+TEST(CGxImage, OtherExtensionsAreRefusedWithoutWriting) {
+    TempDir dir;
+    CGxImage img(textured(8, 8, 1), true);
+    for (const char* name : {"page.jpeg", "page.bmp", "page.tiff", "page"}) {
+        const std::string path = dir.file(name);
+        EXPECT_EQ(img.saveFile(path.c_str(), 90), 0) << name;
+        EXPECT_FALSE(fs::exists(path)) << name;
+    }
+    CGxImage empty;
+    EXPECT_EQ(empty.saveFile(dir.file("e.png").c_str(), 3), 0);
+}
+
+TEST(CGxImage, UnreadableFilesGiveNothing) {
+    TempDir dir;
+    const std::string junk = dir.file("junk.jpg");
+    std::ofstream(junk) << "not an image";
+    EXPECT_EQ(CGxImage::fromFile(junk.c_str(), 0), nullptr);
+    EXPECT_EQ(CGxImage::fromFile(dir.file("missing.png").c_str(), -1), nullptr);
+    CGxImage img(textured(4, 4, 1), true);
+    EXPECT_EQ(img.loadFile(junk.c_str(), 0, true), -1);
+    EXPECT_EQ(img.getState(), CGxImage::kEmpty);
+    EXPECT_EQ(img.getBits(), nullptr);
+}
+
+TEST(CGxImage, TransparentPngBecomesGreyOnWhite) {
+    TempDir dir;
+    cv::Mat rgba(4, 6, CV_8UC4, cv::Scalar(0, 0, 0, 0));        // transparent black
+    rgba(cv::Rect(0, 0, 3, 4)).setTo(cv::Scalar(0, 0, 0, 255)); // opaque black
+    const std::string path = dir.file("alpha.png");
+    ASSERT_TRUE(cv::imwrite(path, rgba));
+    std::unique_ptr<CGxImage> img = CGxImage::fromFile(path.c_str(), -1);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->getMat().channels(), 1);
+    EXPECT_EQ(img->getImgLine(2)[0], 0);
+    EXPECT_EQ(img->getImgLine(2)[5], 255);
+}
+
+TEST(CGxImage, SixteenBitPngIsScaledToEightBits) {
+    TempDir dir;
+    cv::Mat deep(3, 3, CV_16UC1, cv::Scalar(65535));
+    deep.at<unsigned short>(1, 1) = 0;
+    const std::string path = dir.file("deep.png");
+    ASSERT_TRUE(cv::imwrite(path, deep));
+    std::unique_ptr<CGxImage> img = CGxImage::fromFile(path.c_str(), -1);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->getImgLine(0)[0], 255);
+    EXPECT_EQ(img->getImgLine(1)[1], 0);
+}
+
+namespace {
+
+// A JPEG of `src` with an orientation tag (6: turn clockwise to view) in an
+// APP1 segment right after the start marker.
+std::vector<unsigned char> jpegWithOrientation(const cv::Mat& src, unsigned char orientation) {
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", src, jpeg, {cv::IMWRITE_JPEG_QUALITY, 95});
+    const unsigned char exif[] = {0xFF,        0xE1, 0x00, 34,              // APP1, length 34
+                                  'E',         'x',  'i',  'f', 0, 0,       // Exif header
+                                  'I',         'I',  42,   0,   8, 0, 0, 0, // little-endian TIFF, IFD at 8
+                                  1,           0,                           // one entry
+                                  0x12,        0x01, 3,    0,   1, 0, 0, 0, // Orientation, SHORT, count 1
+                                  orientation, 0,    0,    0,               // value
+                                  0,           0,    0,    0};              // no next IFD
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    return jpeg;
+}
+
+} // namespace
+
+TEST(CGxImage, LoadingIgnoresThePhotoOrientationTag) {
+    TempDir dir;
+    const cv::Mat src = textured(40, 20, 3);
+    const std::vector<unsigned char> jpeg = jpegWithOrientation(src, 6);
+    // The library itself would turn this file upright.
+    ASSERT_EQ(cv::imdecode(jpeg, cv::IMREAD_COLOR).cols, 20);
+    const std::string path = dir.file("tagged.jpg");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    for (int flags : {0, 1, -1}) {
+        std::unique_ptr<CGxImage> img = CGxImage::fromFile(path.c_str(), flags);
+        ASSERT_TRUE(img) << flags;
+        EXPECT_EQ(img->getWidth(), 40) << flags;
+        EXPECT_EQ(img->getHeight(), 20) << flags;
+    }
+    CGxImage decoded(reinterpret_cast<const char*>(jpeg.data()), static_cast<int>(jpeg.size()), 8, true);
+    EXPECT_EQ(decoded.getWidth(), 40);
+}
+
+TEST(CGxImage, JpegEncodesAndDecodesInMemory) {
+    const cv::Mat src = textured(30, 20, 3);
+    const std::vector<unsigned char> bytes = CGxImage::encodeJpeg(src, "JPG", 90);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_TRUE(CGxImage::encodeJpeg(src, "PNG", 90).empty());
+    EXPECT_TRUE(CGxImage::encodeJpeg(src, "jpg", 90).empty());
+    EXPECT_TRUE(CGxImage::encodeJpeg(cv::Mat(), "JPG", 90).empty());
+
+    CGxImage img(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 8, true);
+    EXPECT_EQ(img.getState(), CGxImage::kSynced);
+    EXPECT_EQ(img.getWidth(), 30);
+    EXPECT_EQ(img.getHeight(), 20);
+
+    const char junk[] = "garbage bytes";
+    CGxImage bad(junk, sizeof junk, 8, true);
+    EXPECT_EQ(bad.getState(), CGxImage::kEmpty);
+}
+
+TEST(CGxImage, DibsRoundTripWithPaddedLines) {
+    for (int channels : {1, 3}) {
+        const cv::Mat src = textured(7, 5, channels); // 7 and 21 bytes: both padded
+        std::unique_ptr<unsigned char[]> dib(CGxImage::matToDIB(src));
+        ASSERT_TRUE(dib);
+        BITMAPINFOHEADER head;
+        std::memcpy(&head, dib.get(), sizeof head);
+        EXPECT_EQ(head.biBitCount, channels * 8);
+        EXPECT_EQ(head.biHeight, 5);
+        EXPECT_EQ(head.biClrUsed, channels == 1 ? 256u : 0u);
+        EXPECT_EQ(head.biSizeImage, channels == 1 ? 8u * 5 : 24u * 5);
+        EXPECT_TRUE(same(CGxImage::dibToMat(dib.get()), src)) << channels;
+
+        CGxImage img(dib.get());
+        EXPECT_EQ(img.getState(), CGxImage::kSynced);
+        std::unique_ptr<unsigned char[]> again(img.copyToDIB());
+        EXPECT_EQ(std::memcmp(again.get(), dib.get(), 40 + (channels == 1 ? 1024 : 0) + head.biSizeImage), 0);
+    }
+}
+
+TEST(CGxImage, OneBitDibsAndUnknownDepths) {
+    // 10 x 1, one line of 4 bytes: pixels 0 and 9 white.
+    unsigned char dib[40 + 8 + 4] = {};
+    BITMAPINFOHEADER head;
+    head.biSize = 40;
+    head.biWidth = 10;
+    head.biHeight = 1;
+    head.biPlanes = 1;
+    head.biBitCount = 1;
+    std::memcpy(dib, &head, sizeof head);
+    dib[48] = 0x80;
+    dib[49] = 0x40;
+    const cv::Mat m = CGxImage::dibToMat(dib);
+    ASSERT_EQ(m.cols, 10);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(m.at<unsigned char>(0, x), x == 0 || x == 9 ? 255 : 0) << x;
+
+    head.biBitCount = 32;
+    std::memcpy(dib, &head, sizeof head);
+    try {
+        CGxImage::dibToMat(dib);
+        FAIL() << "a 32-bit DIB was accepted";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "不认识的图像格式");
+    }
+    EXPECT_TRUE(CGxImage::dibToMat(nullptr).empty());
+    EXPECT_EQ(CGxImage::matToDIB(cv::Mat(2, 2, CV_16UC1)), nullptr);
+}
+
+TEST(CGxImage, RowEditsDoNotReachTheMatrixUntilSynced) {
+    CGxImage img(cv::Mat(2, 2, CV_8UC1, cv::Scalar(100)), true);
+    img.getImgLine(0)[0] = 7;
+    EXPECT_EQ(img.getMat().at<unsigned char>(0, 0), 100);
+    EXPECT_EQ(img.syncMatFromLines(), 1);
+    EXPECT_EQ(img.getMat().at<unsigned char>(0, 0), 7);
+    CGxImage empty;
+    EXPECT_EQ(empty.syncMatFromLines(), -1);
+    EXPECT_EQ(empty.syncLinesFromMat(), -1);
+    EXPECT_EQ(empty.ensureSynced(), -1);
+
+    CGxImage lazy(cv::Mat(2, 2, CV_8UC1, cv::Scalar(9)), false);
+    EXPECT_EQ(lazy.getState(), CGxImage::kMatOnly);
+    EXPECT_EQ(lazy.ensureSynced(), 1);
+    EXPECT_EQ(lazy.getImgLine(1)[1], 9);
+    EXPECT_EQ(lazy.ensureSynced(), 0);
+}
