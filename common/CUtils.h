@@ -21,7 +21,6 @@ using PageGroupNames = std::map<std::string, std::vector<std::string>>;
 
 class Sosfile;
 
-
 // Decodes standard Base64 into buffer, which must hold three bytes for every four characters of text.
 // Decoding stops at the first "=", blank, line break or other character outside the alphabet.
 // Returns the number of bytes written.
