@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "common/CParam.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiCommonDialogs.h"
 
@@ -343,6 +345,20 @@ void CTwain::ApplyScanSetup(const ScanSetup& setup) {
     SetShowUI(setup.showUI);
 }
 
+CTwain::ScanSetup CTwain::ScanSetupFromSettings() {
+    ScanSetup setup;
+    setup.setPixelType = CParam::CHK_RGB != 0;
+    setup.pixelType = CParam::scolortype;
+    setup.setResolution = CParam::CHK_RESOLUTION != 0;
+    setup.x = CParam::SIZEX;
+    setup.y = CParam::SIZEY;
+    setup.duplex = CParam::SCANTYPE != 0;
+    setup.setFilter = CParam::CHK_FILTER != 0;
+    setup.filter = CParam::sfiltercolor;
+    setup.showUI = CParam::SHOWUI != 0;
+    return setup;
+}
+
 int CTwain::Acquire(int tag, int count) {
     if (!IsSourceOpen() && !OpenSource())
         return 0;
@@ -471,8 +487,9 @@ bool CTwain::TransferNativeImage(const TW_IMAGEINFO& info) {
     }
     const bool delivered = bitmap != nullptr;
     if (bitmap) {
+        // Freed however the callback leaves.
+        std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> owned(bitmap, GlobalFree);
         OnImageReceived(tag_, bitmap, info);
-        GlobalFree(bitmap);
     }
     TW_PENDINGXFERS pending{};
     if (!CallDsm(&app_, &source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending)) {
