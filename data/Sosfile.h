@@ -1,4 +1,4 @@
-// The server file entry lives in common/, whose file utilities install the files of a login reply.
+// The server file entry lives with the records of common/, whose file utilities store it too.
 #pragma once
 
 #include "common/Sosfile.h"

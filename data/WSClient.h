@@ -21,11 +21,11 @@
 #include "common/Km.h"
 #include "common/QueryParam.h"
 #include "common/SS.h"
+#include "common/Sosfile.h"
 #include "common/TT.h"
 #include "data/CHttpUtils.h"
 #include "data/COmrCheckEntity.h"
 #include "data/OMRForm.h"
-#include "data/Sosfile.h"
 
 #include <array>
 #include <map>
