@@ -71,6 +71,8 @@ SettingValue<std::string> CParam::servername;
 SettingValue<int> CParam::port;
 SettingValue<std::string> CParam::appname;
 SettingValue<std::string> CParam::scheme;
+SettingValue<int> CParam::readtimeout;
+SettingValue<std::string> CParam::cafile;
 // [SCANPARAMCTRL]
 SettingValue<int> CParam::CHK_WIDTH;
 SettingValue<int> CParam::CHK_RESOLUTION;
@@ -200,6 +202,8 @@ const std::vector<Entry>& ScanIniEntries() {
         Int("SERVER", "port", P::port, 80),
         Text("SERVER", "appname", P::appname, "mark"),
         Text("SERVER", "scheme", P::scheme, "http"),
+        Int("SERVER", "readtimeout", P::readtimeout, 300),
+        Text("SERVER", "cafile", P::cafile, ""),
 
         Flag("SCANPARAMCTRL", "CHK_WIDTH", P::CHK_WIDTH, 0),
         Flag("SCANPARAMCTRL", "CHK_RESOLUTION", P::CHK_RESOLUTION, 1),

@@ -83,6 +83,10 @@ public:
     static SettingValue<int> port;
     static SettingValue<std::string> appname; // without a leading "/"
     static SettingValue<std::string> scheme;  // "http" or "https"
+    // Seconds a server call may wait for the next byte of a reply before it gives up; 0 waits forever.
+    static SettingValue<int> readtimeout;
+    // PEM file of the authorities trusted for https; empty: the system's store.
+    static SettingValue<std::string> cafile;
 
     // ---- scan.ini [SCANPARAMCTRL] -----------------------------------------------------------------
     static SettingValue<int> CHK_WIDTH;

@@ -57,8 +57,9 @@ int matchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::P
     if (goodPatch.size() < 4)
         return -1;
 
-    const cv::Mat h = cv::findHomography(goodPatch, goodWindow, cv::RANSAC, 3.0);
-    if (h.empty())
+    std::vector<unsigned char> inlier;
+    const cv::Mat h = cv::findHomography(goodPatch, goodWindow, cv::RANSAC, 3.0, inlier);
+    if (h.empty() || inlier.size() != goodPatch.size())
         return -1;
 
     const float w = static_cast<float>(patch.cols - 1);
@@ -69,7 +70,10 @@ int matchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::P
 
     std::vector<cv::Point2f> keptPatch, keptWindow;
     for (size_t i = 0; i < goodPatch.size(); ++i) {
-        if (cv::pointPolygonTest(outline, goodWindow[i], false) > 0) {
+        // Printed patches repeat shapes (letters, boxes), so a descriptor can
+        // match its twin elsewhere inside the outline: only pairs that agree
+        // with the fitted homography are kept.
+        if (inlier[i] && cv::pointPolygonTest(outline, goodWindow[i], false) > 0) {
             keptPatch.push_back(goodPatch[i]);
             keptWindow.push_back(goodWindow[i]);
         }

@@ -1,5 +1,6 @@
 #include "platform/dsm/DataSourceManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -63,10 +64,14 @@ TW_UINT16 DataSourceManager::fail(Application& app, TW_UINT16 condition) {
     return TWRC_FAILURE;
 }
 
-std::vector<DataSourceManager::Listed> DataSourceManager::listSources() const {
+std::vector<DataSourceManager::Listed> DataSourceManager::listSources(bool refresh) {
+    if (saneReady_ && (refresh || !listed_)) {
+        devices_ = SaneSource::devices();
+        listed_ = true;
+    }
     std::vector<Listed> list;
     if (saneReady_)
-        for (const SaneSource::Device& device : SaneSource::devices())
+        for (const SaneSource::Device& device : devices_)
             list.push_back(
                 {makeIdentity(device.vendor, device.model, productName(device.name)), device.name});
     list.push_back({makeIdentity("本机", "Folder", kFolderSourceName), {}});
@@ -162,7 +167,7 @@ TW_UINT16 DataSourceManager::closeDsm(TW_UINT32 id) {
 }
 
 TW_UINT16 DataSourceManager::getDefault(Application& app, TW_IDENTITY* out) {
-    const std::vector<Listed> list = listSources();
+    const std::vector<Listed> list = listSources(false);
     const std::string remembered = DsmSettings::load().defaultSource;
     const Listed* chosen = nullptr;
     for (const Listed& entry : list)
@@ -179,7 +184,7 @@ TW_UINT16 DataSourceManager::getDefault(Application& app, TW_IDENTITY* out) {
 TW_UINT16 DataSourceManager::userSelect(Application& app, TW_IDENTITY* inout) {
     if (!app.window.choose)
         return fail(app, TWCC_OPERATIONERROR);
-    const std::vector<Listed> list = listSources();
+    const std::vector<Listed> list = listSources(true);
     std::vector<TW_IDENTITY> identities;
     TW_INT32 current = -1;
     std::string marked = textOf(inout->ProductName);
@@ -204,7 +209,11 @@ TW_UINT16 DataSourceManager::userSelect(Application& app, TW_IDENTITY* inout) {
 
 TW_UINT16 DataSourceManager::openSource(Application& app, TW_IDENTITY* identity) {
     const std::string wanted = textOf(identity->ProductName);
-    for (const Listed& entry : listSources()) {
+    std::vector<Listed> list = listSources(false);
+    const auto named = [&](const Listed& entry) { return textOf(entry.identity.ProductName) == wanted; };
+    if (std::none_of(list.begin(), list.end(), named))
+        list = listSources(true); // plugged in since the list was made
+    for (const Listed& entry : list) {
         if (textOf(entry.identity.ProductName) != wanted)
             continue;
         TW_IDENTITY opened = entry.identity;
@@ -321,13 +330,24 @@ TW_UINT16 DataSourceManager::sourceCall(Application& app, DsmSource& source, TW_
     if (group == DG_CONTROL && dat == DAT_PENDINGXFERS) {
         auto* pending = static_cast<TW_PENDINGXFERS*>(data);
         pending->Reserved = 0;
-        if (msg == MSG_ENDXFER)
-            return result(source.endTransfer(pending->Count));
-        if (msg == MSG_RESET) {
+        // When the last page is done the source asks to be closed, as a source
+        // whose own dialog is closed would, so an application never waits for it.
+        const bool running = source.enabled() && !source.finished();
+        TW_UINT16 rc = TWRC_FAILURE;
+        if (msg == MSG_ENDXFER) {
+            rc = result(source.endTransfer(pending->Count));
+        } else if (msg == MSG_RESET) {
             source.reset();
             pending->Count = 0;
-            return TWRC_SUCCESS;
+            rc = TWRC_SUCCESS;
+        } else {
+            return fail(app, TWCC_BADPROTOCOL);
         }
+        if (running && source.finished()) {
+            const TW_MSG close{TW_MSG_MAGIC, source.identity().Id, MSG_CLOSEDSREQ};
+            app.window.post(app.window.context, &close);
+        }
+        return rc;
     }
     if (group == DG_IMAGE && dat == DAT_IMAGEINFO && msg == MSG_GET)
         return result(source.imageInfo(*static_cast<TW_IMAGEINFO*>(data)));

@@ -11,6 +11,7 @@
 
 #include "platform/dsm/DsmEntry.h"
 #include "platform/dsm/DsmSource.h"
+#include "platform/dsm/SaneSource.h"
 
 class DataSourceManager {
 public:
@@ -35,7 +36,9 @@ private:
 
     DataSourceManager() = default;
 
-    std::vector<Listed> listSources() const;
+    // Asking SANE for its devices can take seconds, so the list is kept and asked
+    // again only when the operator opens the chooser or a wanted source is missing.
+    std::vector<Listed> listSources(bool refresh);
     TW_UINT16 managerCall(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     TW_UINT16 sourceCall(Application& app, DsmSource& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                          TW_MEMREF data);
@@ -47,10 +50,14 @@ private:
     TW_UINT16 capability(Application& app, DsmSource& source, TW_UINT16 msg, TW_CAPABILITY* cap);
     TW_UINT16 fail(Application& app, TW_UINT16 condition);
 
-    std::mutex lock_;
+    // Recursive: the chooser runs a modal loop inside a call, and what that loop
+    // dispatches may call the manager again on the same thread.
+    std::recursive_mutex lock_;
     std::map<TW_UINT32, Application> apps_;
     TW_UINT32 nextAppId_ = 1;
     TW_UINT32 nextSourceId_ = 1;
     bool saneTried_ = false;
     bool saneReady_ = false;
+    bool listed_ = false;
+    std::vector<SaneSource::Device> devices_;
 };

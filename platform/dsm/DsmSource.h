@@ -20,6 +20,8 @@ public:
     TW_IDENTITY& identity() { return identity_; }
     TW_UINT16 condition() const { return condition_; }
     bool enabled() const { return enabled_; }
+    // The acquisition has no page left (the last one ended, or it was reset).
+    bool finished() const { return finished_; }
 
     // Capability calls; the return code, with the condition code kept on failure.
     TW_UINT16 setCapability(TW_UINT16 cap, int value);

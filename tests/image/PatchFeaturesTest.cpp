@@ -2,6 +2,7 @@
 #include "image/PatchFeatures.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -69,16 +70,48 @@ TEST(PatchFeatures, FindsAPastedPatchWithinTwoPixels) {
     ASSERT_EQ(templatePts.size(), pagePts.size());
     ASSERT_GE(templatePts.size(), 5u); // appended after what was there
     EXPECT_EQ(templatePts[0], cv::Point2f(1, 1));
-    std::vector<double> dx, dy;
     for (size_t i = 1; i < templatePts.size(); ++i) {
-        dx.push_back(pagePts[i].x - templatePts[i].x);
-        dy.push_back(pagePts[i].y - templatePts[i].y);
         // Template points are patch points moved to the patch's template place.
         EXPECT_GE(templatePts[i].x, 500);
         EXPECT_LT(templatePts[i].x, 700);
+        EXPECT_NEAR(pagePts[i].x - templatePts[i].x, 37, 2) << i;
+        EXPECT_NEAR(pagePts[i].y - templatePts[i].y, 12, 2) << i;
     }
-    EXPECT_NEAR(median(dx), 37, 2);
-    EXPECT_NEAR(median(dy), 12, 2);
+}
+
+TEST(PatchFeatures, EveryPairOfAScannedPageIsRight) {
+    // Printed text repeats its letters; each must be paired with itself.
+    cv::Mat patch(80, 300, CV_8UC1, cv::Scalar(255));
+    cv::putText(patch, "Mathematics Paper II", cv::Point(5, 35), cv::FONT_HERSHEY_SIMPLEX, 0.9, cv::Scalar(0),
+                2);
+    cv::putText(patch, "2026 Exam", cv::Point(60, 70), cv::FONT_HERSHEY_SIMPLEX, 0.9, cv::Scalar(0), 2);
+    cv::Mat sheet(1400, 1000, CV_8UC1, cv::Scalar(255));
+    patch.copyTo(sheet(cv::Rect(437, 612, 300, 80)));
+    // Scanned slightly turned, blurred, noisy and JPEG-compressed.
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(500, 700), 0.8, 1.0);
+    cv::Mat scan;
+    cv::warpAffine(sheet, scan, turn, sheet.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    cv::GaussianBlur(scan, scan, cv::Size(3, 3), 0.8);
+    cv::Mat noise(scan.size(), CV_16S);
+    cv::randn(noise, 0, 12);
+    cv::Mat wide;
+    scan.convertTo(wide, CV_16S);
+    wide += noise;
+    wide.convertTo(scan, CV_8U);
+    std::vector<unsigned char> jpeg;
+    cv::imencode(".jpg", scan, jpeg, {cv::IMWRITE_JPEG_QUALITY, 75});
+    scan = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+
+    std::vector<cv::Point2f> templatePts, pagePts;
+    ASSERT_EQ(matchPatchInWindow(patch, scan, 400, 600, templatePts, pagePts, 350, 350), 0);
+    ASSERT_GE(templatePts.size(), 10u);
+    for (size_t i = 0; i < templatePts.size(); ++i) {
+        const cv::Point2d printed(templatePts[i].x + 37, templatePts[i].y + 12);
+        const cv::Point2d expected(
+            turn.at<double>(0, 0) * printed.x + turn.at<double>(0, 1) * printed.y + turn.at<double>(0, 2),
+            turn.at<double>(1, 0) * printed.x + turn.at<double>(1, 1) * printed.y + turn.at<double>(1, 2));
+        EXPECT_LT(cv::norm(expected - cv::Point2d(pagePts[i])), 3.0) << i;
+    }
 }
 
 TEST(PatchFeatures, FindsAPatchAgainstThePageEdge) {

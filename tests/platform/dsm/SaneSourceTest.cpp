@@ -42,6 +42,9 @@ TEST(SaneSource, GreyPagesAt200DpiUpToTheTransferCount) {
     std::vector<Manager::Page> pages;
     EXPECT_EQ(dsm.transferAll(pages), TWRC_SUCCESS);
     ASSERT_EQ(pages.size(), 3u);
+    // After the last page the source asks to be closed.
+    ASSERT_EQ(dsm.posted.size(), 2u);
+    EXPECT_EQ(dsm.posted[1].Message, MSG_CLOSEDSREQ);
     // 80 mm by 100 mm, the device's default area.
     for (const Manager::Page& page : pages) {
         const BITMAPINFOHEADER h = page.header();

@@ -1,0 +1,44 @@
+// The transport of CHttpUtils: one POST per call over our HTTP layer.
+#include "common/CParam.h"
+#include "data/CHttpUtils.h"
+#include "data/WSClient.h"
+#include "platform/http/HttpSession.h"
+
+#include <fmt/format.h>
+
+int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName,
+                          int port, const std::string& objectPath, std::span<const unsigned char> body,
+                          HttpBytes& reply, const std::string& version) {
+    std::string target = "/" + objectPath;
+    std::string id = sessionId.empty() ? WSClient::GetSessionId() : sessionId;
+    if (!id.empty())
+        target += ";jsessionid=" + id;
+
+    std::vector<std::string> headers;
+    if (!version.empty())
+        headers.push_back("orlune_Version: " + version);
+    // The server expects the content type spelled exactly like this.
+    headers.push_back("Content-Type: applicatiion/octet-stream");
+
+    HttpOptions options;
+    options.readTimeoutSec = CParam::readtimeout;
+    options.caFile = CParam::cafile;
+    const bool https = CParam::scheme.get() == "https";
+
+    HttpReply answer;
+    if (!HttpSession::Post(HttpSession::MakeUrl(https, serverName, port, target), headers, body, options,
+                           answer, error))
+        return 0;
+    if (answer.status != 200) {
+        error = fmt::format("返回代码错误:\n{}", answer.status);
+        return 0;
+    }
+    reply = std::move(answer.body);
+    return 1;
+}
+
+int CHttpUtils::Post(const std::string& sessionId, std::string& error, const std::string& serverName,
+                     int port, const std::string& objectPath, std::span<const unsigned char> body,
+                     HttpBytes& reply) {
+    return PostBytes(sessionId, error, serverName, port, objectPath, body, reply, "");
+}
