@@ -51,8 +51,9 @@ int QueryCheckExaminees(std::string& error, int testh, const std::string& kmh, i
     });
 }
 
-int GetCheckBatch(std::string& error, const std::string& userid, int testh, const std::string& kmh, int batchSize,
-                  std::vector<COmrCheckEntity>& rows, std::map<std::string, std::string>& texts) {
+int GetCheckBatch(std::string& error, const std::string& userid, int testh, const std::string& kmh,
+                  int batchSize, std::vector<COmrCheckEntity>& rows,
+                  std::map<std::string, std::string>& texts) {
     WSRequest request = CheckOp("getcheck");
     request.Text(userid).Int(testh).Text(kmh).Int(batchSize);
     return Call(error, kCheck, request, ReplyText::Always, [&](WSReplyReader& in) {
@@ -72,7 +73,8 @@ int SetOmrCheckResult(std::string& error, const std::string& userid, int testh, 
                       const std::string& ksh, bool withoutProblem, const std::string& note, int& outcome) {
     WSRequest request = CheckOp("checkomr");
     request.Text(userid).Int(testh).Text(kmh).Text(ksh).Text(withoutProblem ? "1" : "0").Text(note);
-    return Call(error, kCheck, request, ReplyText::Always, [&outcome](WSReplyReader& in) { outcome = in.Int(); });
+    return Call(error, kCheck, request, ReplyText::Always,
+                [&outcome](WSReplyReader& in) { outcome = in.Int(); });
 }
 
 int UpdateOmrResult(std::string& error, const std::string& userid, int testh, const std::string& kmh,
@@ -121,14 +123,14 @@ int GetCheckStatistics(std::string& error, int testh, const std::string& kmh, CO
 
 int SaveObjectiveAnswers(std::string& error, int testh, const std::string& kmh, const std::string& card,
                          const std::string& answers) {
-    return Call(error, "/ssavekgda", WSRequest().Int(testh).Text(kmh).Text(card).Text(answers), ReplyText::Always,
-                nullptr);
+    return Call(error, "/ssavekgda", WSRequest().Int(testh).Text(kmh).Text(card).Text(answers),
+                ReplyText::Always, nullptr);
 }
 
 int CalcObjectiveScores(std::string& error, std::string& score, int testh, const std::string& kmh,
                         const std::string& card, const std::string& answers) {
-    return Call(error, "/scalckgval", WSRequest().Int(testh).Text(kmh).Text(card).Text(answers), ReplyText::Always,
-                [&score](WSReplyReader& in) { score = in.Text(); });
+    return Call(error, "/scalckgval", WSRequest().Int(testh).Text(kmh).Text(card).Text(answers),
+                ReplyText::Always, [&score](WSReplyReader& in) { score = in.Text(); });
 }
 
 int SaveExamineeOmr(std::string& error, const std::string& userid, int testh, const std::string& kmh,
@@ -137,8 +139,14 @@ int SaveExamineeOmr(std::string& error, const std::string& userid, int testh, co
     request.Text(userid).Int(testh).Text(kmh).Int(static_cast<int>(rows.size()));
     // ksh2 is the examinee's own number; ksh may show the ticket number instead.
     for (const KS& k : rows)
-        request.Text(k.ksh2).Text(k.scanstatus).Text(k.qkflag).Text(k.ab).Text(k.msg).Text(k.kgstr).Text(k.kgstr1248).Text(
-            k.omrstr);
+        request.Text(k.ksh2)
+            .Text(k.scanstatus)
+            .Text(k.qkflag)
+            .Text(k.ab)
+            .Text(k.msg)
+            .Text(k.kgstr)
+            .Text(k.kgstr1248)
+            .Text(k.omrstr);
     return Call(error, "/scansaveksomr", request, ReplyText::Always, nullptr);
 }
 

@@ -30,7 +30,8 @@ int SaveBatchScanRoom(std::string& error, int testh, const std::string& kmh, int
     return Call(error, "/batchScanSS", request, ReplyText::Always, nullptr);
 }
 
-int BatchGetRoom(std::string& error, const std::string& userid, int testh, const std::string& kmh, int& room) {
+int BatchGetRoom(std::string& error, const std::string& userid, int testh, const std::string& kmh,
+                 int& room) {
     return AskRoom(error, "/sbatchgetss", userid, testh, kmh, room);
 }
 
@@ -54,7 +55,8 @@ int ResetTempScanRoom(std::string& error, int testh, const std::string& kmh, int
     return RoomState(error, "/sresettmpscanss", testh, kmh, room);
 }
 
-int GetCheckRoom(std::string& error, const std::string& userid, int testh, const std::string& kmh, int& room) {
+int GetCheckRoom(std::string& error, const std::string& userid, int testh, const std::string& kmh,
+                 int& room) {
     return AskRoom(error, "/sgetcheckss", userid, testh, kmh, room);
 }
 

@@ -42,16 +42,25 @@ void WriteLogsAndResults(WSRequest& request, const std::vector<CScanLog>& logs, 
 // ctrlstr, user id, second user field, testh, kmh: the head of both "/rescansave" forms.
 WSRequest RescanHead(const CUser& user, const std::string& secondUser) {
     WSRequest request;
-    request.Text(CParam::ctrlstr.get()).Text(user.userid).Text(secondUser).Int(user.km.testh).Text(user.km.kmh);
+    request.Text(CParam::ctrlstr.get())
+        .Text(user.userid)
+        .Text(secondUser)
+        .Int(user.km.testh)
+        .Text(user.km.kmh);
     return request;
 }
 
 } // namespace
 
 int SaveScanBatch(std::string& error, const CUser& user, int presentCount, const std::string& roomNo,
-                  const std::vector<KS>& examinees, const std::vector<CScanLog>& logs, const ResultMap& results) {
+                  const std::vector<KS>& examinees, const std::vector<CScanLog>& logs,
+                  const ResultMap& results) {
     WSRequest request;
-    request.Text(CParam::ctrlstr.get()).Text(user.userid).Text(user.userid).Int(user.km.testh).Text(user.km.kmh);
+    request.Text(CParam::ctrlstr.get())
+        .Text(user.userid)
+        .Text(user.userid)
+        .Int(user.km.testh)
+        .Text(user.km.kmh);
     request.Text(roomNo).Int(presentCount).Int(static_cast<int>(examinees.size()));
     // Categories 2 and 4 may overwrite stored results; the re-scan category 3 may not.
     request.Text(user.lb == 2 || user.lb == 4 ? "1" : "0");
@@ -61,7 +70,8 @@ int SaveScanBatch(std::string& error, const CUser& user, int presentCount, const
 }
 
 int SaveRescan(std::string& error, const CUser& user, const std::string& /*roomNo*/,
-               const std::vector<KS>& examinees, const std::vector<CScanLog>& logs, const ResultMap& results) {
+               const std::vector<KS>& examinees, const std::vector<CScanLog>& logs,
+               const ResultMap& results) {
     WSRequest request = RescanHead(user, user.userid);
     WriteRows(request, RowLayout::Rescan, examinees);
     WriteLogsAndResults(request, logs, results);

@@ -9,7 +9,8 @@ namespace {
 
 // A file of the subject, named for the template it belongs to.
 int UploadSubjectFile(std::string& error, const char* servlet, const std::string& templateName, int testh,
-                      const std::string& kmh, const std::string& fileName, std::span<const unsigned char> bytes) {
+                      const std::string& kmh, const std::string& fileName,
+                      std::span<const unsigned char> bytes) {
     WSRequest request;
     request.Text(templateName).Int(testh).Text(kmh).Text(fileName).File(bytes);
     return Call(error, servlet, request, ReplyText::OnFailure, nullptr);
@@ -66,10 +67,16 @@ int SaveExamineeSheets(std::string& error, int testh, const std::string& kmh, co
 int SaveHomework(std::string& error, const std::string& userid, int xxh, int xdh, int njh, int bjh,
                  const std::string& kmh, const std::string& tth, const std::vector<KS>& rows) {
     WSRequest request;
-    request.Text(userid).Int(xxh).Int(xdh).Int(njh).Int(bjh).Text(kmh).Text(tth).Int(static_cast<int>(rows.size()));
+    request.Text(userid).Int(xxh).Int(xdh).Int(njh).Int(bjh).Text(kmh).Text(tth).Int(
+        static_cast<int>(rows.size()));
     for (const KS& k : rows)
-        request.Text(k.ksh).Text(k.scanschedule).Text(k.scanstatus).Text(k.kgstr).Text(k.msg).Text(k.kgstr1248).Text(
-            k.omrstr);
+        request.Text(k.ksh)
+            .Text(k.scanschedule)
+            .Text(k.scanstatus)
+            .Text(k.kgstr)
+            .Text(k.msg)
+            .Text(k.kgstr1248)
+            .Text(k.omrstr);
     return Call(error, "/savezy", request, ReplyText::Always, nullptr);
 }
 
@@ -83,58 +90,59 @@ int UploadHomework(std::string& error, int sxh, int xxh, int xdh, int njh, int b
 
 int GetTeacherInfo(std::string& error, const std::string& userid, TT& questionSet, std::vector<Km>& subjects,
                    std::vector<XQ>& terms, std::vector<NJ>& grades, std::vector<BJ>& classes) {
-    return Call(error, "/sgetteacherinfo", WSRequest().Text(userid), ReplyText::Always, [&](WSReplyReader& in) {
-        TT set = questionSet;
-        set.sxh = in.Int();
-        set.xxh = in.Int();
-        set.kmh = in.Text();
-        set.njh = in.Int();
-        set.bjh = in.Int();
-        set.tth = in.Text();
+    return Call(error, "/sgetteacherinfo", WSRequest().Text(userid), ReplyText::Always,
+                [&](WSReplyReader& in) {
+                    TT set = questionSet;
+                    set.sxh = in.Int();
+                    set.xxh = in.Int();
+                    set.kmh = in.Text();
+                    set.njh = in.Int();
+                    set.bjh = in.Int();
+                    set.tth = in.Text();
 
-        std::vector<Km> kms;
-        for (int i = 0, n = in.Count(3 * 2); i < n; ++i) {
-            Km k;
-            k.kmh = in.Text();
-            // Of the two texts that follow, the later one is the name the lists show.
-            k.mc = in.Text();
-            k.mc = in.Text();
-            kms.push_back(std::move(k));
-        }
-        std::vector<XQ> xqs;
-        for (int i = 0, n = in.Count(3 * 2); i < n; ++i) {
-            XQ x;
-            x.int1 = in.Int();
-            x.text1 = in.Text();
-            x.text2 = in.Text();
-            xqs.push_back(std::move(x));
-        }
-        std::vector<NJ> njs;
-        for (int i = 0, n = in.Count(4 * 2); i < n; ++i) {
-            NJ g;
-            g.int1 = in.Int();
-            g.int3 = in.Int();
-            g.text1 = in.Text();
-            g.text2 = in.Text();
-            njs.push_back(std::move(g));
-        }
-        std::vector<BJ> bjs;
-        for (int i = 0, n = in.Count(5 * 2); i < n; ++i) {
-            BJ c;
-            c.int1 = in.Int();
-            c.int3 = in.Int();
-            c.int4 = in.Int();
-            c.text1 = in.Text();
-            c.text2 = in.Text();
-            bjs.push_back(std::move(c));
-        }
+                    std::vector<Km> kms;
+                    for (int i = 0, n = in.Count(3 * 2); i < n; ++i) {
+                        Km k;
+                        k.kmh = in.Text();
+                        // Of the two texts that follow, the later one is the name the lists show.
+                        k.mc = in.Text();
+                        k.mc = in.Text();
+                        kms.push_back(std::move(k));
+                    }
+                    std::vector<XQ> xqs;
+                    for (int i = 0, n = in.Count(3 * 2); i < n; ++i) {
+                        XQ x;
+                        x.int1 = in.Int();
+                        x.text1 = in.Text();
+                        x.text2 = in.Text();
+                        xqs.push_back(std::move(x));
+                    }
+                    std::vector<NJ> njs;
+                    for (int i = 0, n = in.Count(4 * 2); i < n; ++i) {
+                        NJ g;
+                        g.int1 = in.Int();
+                        g.int3 = in.Int();
+                        g.text1 = in.Text();
+                        g.text2 = in.Text();
+                        njs.push_back(std::move(g));
+                    }
+                    std::vector<BJ> bjs;
+                    for (int i = 0, n = in.Count(5 * 2); i < n; ++i) {
+                        BJ c;
+                        c.int1 = in.Int();
+                        c.int3 = in.Int();
+                        c.int4 = in.Int();
+                        c.text1 = in.Text();
+                        c.text2 = in.Text();
+                        bjs.push_back(std::move(c));
+                    }
 
-        questionSet = std::move(set);
-        Append(subjects, kms);
-        Append(terms, xqs);
-        Append(grades, njs);
-        Append(classes, bjs);
-    });
+                    questionSet = std::move(set);
+                    Append(subjects, kms);
+                    Append(terms, xqs);
+                    Append(grades, njs);
+                    Append(classes, bjs);
+                });
 }
 
 } // namespace WSClient

@@ -44,19 +44,21 @@ TEST_F(Check, QueryRowsLandInTheirFields) {
 }
 
 TEST_F(Check, BatchKeepsFirstTextOfARepeatedExaminee) {
-    server->Script("/scheckomr", peers::MakeCheckRowsReply({Entity("K1"), Entity("K2"), Entity("K1")},
-                                                           {"s1", "s2", "s3"}));
+    server->Script("/scheckomr",
+                   peers::MakeCheckRowsReply({Entity("K1"), Entity("K2"), Entity("K1")}, {"s1", "s2", "s3"}));
     std::vector<COmrCheckEntity> rows;
     std::map<std::string, std::string> texts;
     ASSERT_EQ(WSClient::GetCheckBatch(error, "op1", 2026, "03", 30, rows, texts), 1);
     ASSERT_EQ(rows.size(), 3u);
     ExpectSame(rows[1], Entity("K2"));
     EXPECT_EQ(texts, (std::map<std::string, std::string>{{"K1", "s1"}, {"K2", "s2"}}));
-    EXPECT_EQ(server->Requests("/scheckomr").at(0).fields()->Texts(), (Texts{"getcheck", "op1", "2026", "03", "30"}));
+    EXPECT_EQ(server->Requests("/scheckomr").at(0).fields()->Texts(),
+              (Texts{"getcheck", "op1", "2026", "03", "30"}));
 }
 
 TEST_F(Check, MarkWithAndWithoutProblem) {
-    server->ScriptSequence("/scheckomr", {peers::Reply().Int(1).Text("").Int(1), peers::Reply().Int(1).Text("").Int(0)});
+    server->ScriptSequence("/scheckomr",
+                           {peers::Reply().Int(1).Text("").Int(1), peers::Reply().Int(1).Text("").Int(0)});
     int outcome = -5;
     ASSERT_EQ(WSClient::SetOmrCheckResult(error, "op1", 2026, "03", "K1", true, "", outcome), 1);
     EXPECT_EQ(outcome, 1);
@@ -64,10 +66,18 @@ TEST_F(Check, MarkWithAndWithoutProblem) {
     ASSERT_EQ(WSClient::SetOmrCheckResult(error, "op1", 2026, "03", "K2", false, "涂改", outcome), 1);
     EXPECT_EQ(outcome, 0);
     auto got = server->Requests("/scheckomr");
-    EXPECT_EQ(got.at(0).body,
-              peers::Reply().Text("checkomr").Text("op1").Int(2026).Text("03").Text("K1").Text("1").Text("").body);
-    EXPECT_EQ(got.at(1).body,
-              peers::Reply().Text("checkomr").Text("op1").Int(2026).Text("03").Text("K2").Text("0").Text("涂改").body);
+    EXPECT_EQ(
+        got.at(0).body,
+        peers::Reply().Text("checkomr").Text("op1").Int(2026).Text("03").Text("K1").Text("1").Text("").body);
+    EXPECT_EQ(got.at(1).body, peers::Reply()
+                                  .Text("checkomr")
+                                  .Text("op1")
+                                  .Int(2026)
+                                  .Text("03")
+                                  .Text("K2")
+                                  .Text("0")
+                                  .Text("涂改")
+                                  .body);
 }
 
 TEST_F(Check, UpdateSendsCardChoice) {
@@ -75,8 +85,8 @@ TEST_F(Check, UpdateSendsCardChoice) {
     const std::pair<int, const char*> entries[] = {{0, "A"}, {1, "B"}, {2, "AB"}, {3, ""}, {-1, ""}};
     for (auto [entry, card] : entries) {
         double first = 9, second = 9;
-        ASSERT_EQ(WSClient::UpdateOmrResult(error, "op1", 2026, "03", "K1", 1, WSClient::CheckCardText(entry), "A,B",
-                                            first, second),
+        ASSERT_EQ(WSClient::UpdateOmrResult(error, "op1", 2026, "03", "K1", 1, WSClient::CheckCardText(entry),
+                                            "A,B", first, second),
                   1);
         EXPECT_EQ(server->Requests("/scheckomr").back().fields()->Texts(),
                   (Texts{"updateomr", "op1", "2026", "03", "K1", "1", card, "A,B"}));
@@ -102,8 +112,8 @@ TEST_F(Check, StatisticsWithAndWithoutCount) {
     sent.modified = 1;
     server->Script("/scheckomr", peers::MakeCheckStatsReply(sent));
     ASSERT_EQ(WSClient::GetCheckStatistics(error, 2026, "03", stats), 1);
-    EXPECT_EQ((std::vector<int>{stats.examinees, stats.scanned, stats.unchecked, stats.checking, stats.noProblem,
-                                stats.withProblem, stats.modified}),
+    EXPECT_EQ((std::vector<int>{stats.examinees, stats.scanned, stats.unchecked, stats.checking,
+                                stats.noProblem, stats.withProblem, stats.modified}),
               (std::vector<int>{40, 38, 20, 5, 10, 2, 1}));
     EXPECT_EQ(server->Requests("/scheckomr").at(0).fields()->Texts(), (Texts{"checktj", "2026", "03"}));
 }

@@ -20,30 +20,41 @@ TEST_F(Rooms, RequestFields) {
     const Case cases[] = {
         {"/batchScanSS",
          [&] {
-             return WSClient::SaveBatchScanRoom(error, 2026, "03", 12, "SC01", 40, WSClient::BatchScanNote(40), "op1");
+             return WSClient::SaveBatchScanRoom(error, 2026, "03", 12, "SC01", 40,
+                                                WSClient::BatchScanNote(40), "op1");
          },
          {"2026", "03", "12", "SC01", "40", "图片数:40", "op1"}},
         {"/batchScanSS",
          [&] {
-             return WSClient::SaveBatchScanRoom(error, 2026, "03", 12, "SC01", 0, WSClient::kBatchScanAndRecognise,
-                                                "op1");
+             return WSClient::SaveBatchScanRoom(error, 2026, "03", 12, "SC01", 0,
+                                                WSClient::kBatchScanAndRecognise, "op1");
          },
          {"2026", "03", "12", "SC01", "0", "批扫并识别", "op1"}},
-        {"/sbatchgetss", [&] { return WSClient::BatchGetRoom(error, "op1", 2026, "03", room); },
+        {"/sbatchgetss",
+         [&] { return WSClient::BatchGetRoom(error, "op1", 2026, "03", room); },
          {"op1", "2026", "03"}},
-        {"/sbatchunlockss", [&] { return WSClient::BatchUnlockRoom(error, 2026, "03", 12); }, {"2026", "03", "12"}},
-        // The room travels as the screen's text; the flag tells saved (1) from stashed (0).
-        {"/sbatchfinish", [&] { return WSClient::BatchFinishRoom(error, 2026, "03", "12", 1); },
-         {"2026", "03", "12", "1"}},
-        {"/sbatchfinish", [&] { return WSClient::BatchFinishRoom(error, 2026, "03", "012", 0); },
-         {"2026", "03", "012", "0"}},
-        {"/sgettmpscanss", [&] { return WSClient::GetTempScanRoom(error, "op1", 2026, "03", room); },
-         {"op1", "2026", "03"}},
-        {"/sresettmpscanss", [&] { return WSClient::ResetTempScanRoom(error, 2026, "03", 12); },
+        {"/sbatchunlockss",
+         [&] { return WSClient::BatchUnlockRoom(error, 2026, "03", 12); },
          {"2026", "03", "12"}},
-        {"/sgetcheckss", [&] { return WSClient::GetCheckRoom(error, "op1", 2026, "03", room); },
+        // The room travels as the screen's text; the flag tells saved (1) from stashed (0).
+        {"/sbatchfinish",
+         [&] { return WSClient::BatchFinishRoom(error, 2026, "03", "12", 1); },
+         {"2026", "03", "12", "1"}},
+        {"/sbatchfinish",
+         [&] { return WSClient::BatchFinishRoom(error, 2026, "03", "012", 0); },
+         {"2026", "03", "012", "0"}},
+        {"/sgettmpscanss",
+         [&] { return WSClient::GetTempScanRoom(error, "op1", 2026, "03", room); },
          {"op1", "2026", "03"}},
-        {"/ssavecheckss", [&] { return WSClient::SaveCheckRoom(error, 2026, "03", 12); }, {"2026", "03", "12"}},
+        {"/sresettmpscanss",
+         [&] { return WSClient::ResetTempScanRoom(error, 2026, "03", 12); },
+         {"2026", "03", "12"}},
+        {"/sgetcheckss",
+         [&] { return WSClient::GetCheckRoom(error, "op1", 2026, "03", room); },
+         {"op1", "2026", "03"}},
+        {"/ssavecheckss",
+         [&] { return WSClient::SaveCheckRoom(error, 2026, "03", 12); },
+         {"2026", "03", "12"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.servlet);
@@ -59,7 +70,8 @@ TEST_F(Rooms, RequestFields) {
 
 TEST_F(Rooms, HandedOutRoomIsReadOnlyOnSuccess) {
     using Get = int (*)(std::string&, const std::string&, int, const std::string&, int&);
-    for (Get get : {Get(WSClient::BatchGetRoom), Get(WSClient::GetTempScanRoom), Get(WSClient::GetCheckRoom)}) {
+    for (Get get :
+         {Get(WSClient::BatchGetRoom), Get(WSClient::GetTempScanRoom), Get(WSClient::GetCheckRoom)}) {
         for (const char* servlet : {"/sbatchgetss", "/sgettmpscanss", "/sgetcheckss"}) {
             server->ScriptSequence(servlet, {peers::MakeRoomReply(7), peers::MakeFailure(-101, "无"),
                                              peers::MakeFailure(0, "无")});

@@ -61,7 +61,8 @@ protected:
         Texts t{"2"};
         t.insert(t.end(), row1.begin(), row1.end());
         t.insert(t.end(), row2.begin(), row2.end());
-        Texts rest{"1", "1002", "0", "缺考", "n", "a.jpg", "b.jpg", "3", "1001", "r1", "1002", "r2", "2003", "r3"};
+        Texts rest{"1", "1002", "0",  "缺考", "n",  "a.jpg", "b.jpg",
+                   "3", "1001", "r1", "1002", "r2", "2003",  "r3"};
         t.insert(t.end(), rest.begin(), rest.end());
         return t;
     }
@@ -81,7 +82,8 @@ protected:
 };
 
 TEST_F(Saves, FinalSaveBodyAndUpdateFlagByCategory) {
-    const std::pair<int, const char*> categories[] = {{0, "0"}, {1, "0"}, {2, "1"}, {3, "0"}, {4, "1"}, {5, "0"}};
+    const std::pair<int, const char*> categories[] = {{0, "0"}, {1, "0"}, {2, "1"},
+                                                      {3, "0"}, {4, "1"}, {5, "0"}};
     for (auto [lb, flag] : categories) {
         SCOPED_TRACE(lb);
         user.lb = lb;
@@ -100,7 +102,8 @@ TEST_F(Saves, FinalSaveBodyAndUpdateFlagByCategory) {
 }
 
 TEST_F(Saves, RescanAndSiteBodies) {
-    Texts tail = Tail({"12", "1001", "1", "K8", "A", "m1001", "0"}, {"12", "1002", "2", "K8", "A", "m1002", "1"});
+    Texts tail =
+        Tail({"12", "1001", "1", "K8", "A", "m1001", "0"}, {"12", "1002", "2", "K8", "A", "m1002", "1"});
     ASSERT_EQ(WSClient::SaveRescan(error, user, "12", rows, logs, results), 1);
     Texts golden{"1100", "op1", "op1", "2026", "03"};
     golden.insert(golden.end(), tail.begin(), tail.end());

@@ -27,10 +27,10 @@ struct Outputs {
         stats.scanned = 77;
     }
     bool untouched() const {
-        return room == 77 && extra == 77 && outcome == 77 && first == 7.5 && second == 7.5 && score == "kept" &&
-               set.tth == "kept" && set.sxh == 0 && stats.scanned == 77 && stats.examinees == 0 &&
-               subjects.size() == 1 && terms.size() == 1 && grades.size() == 1 && classes.size() == 1 &&
-               rows.size() == 1 && texts.size() == 1;
+        return room == 77 && extra == 77 && outcome == 77 && first == 7.5 && second == 7.5 &&
+               score == "kept" && set.tth == "kept" && set.sxh == 0 && stats.scanned == 77 &&
+               stats.examinees == 0 && subjects.size() == 1 && terms.size() == 1 && grades.size() == 1 &&
+               classes.size() == 1 && rows.size() == 1 && texts.size() == 1;
     }
 };
 
@@ -62,8 +62,8 @@ std::vector<Case> Cases() {
     using O = Outputs;
     using S = std::string;
     return {
-        {"batchScan", "/batchScanSS", [](S& e, O&) { return SaveBatchScanRoom(e, 1, "03", 2, "SC", 0, "n", "u"); },
-         plain},
+        {"batchScan", "/batchScanSS",
+         [](S& e, O&) { return SaveBatchScanRoom(e, 1, "03", 2, "SC", 0, "n", "u"); }, plain},
         {"batchGet", "/sbatchgetss", [](S& e, O& o) { return BatchGetRoom(e, "u", 1, "03", o.room); },
          peers::MakeRoomReply(5)},
         {"batchUnlock", "/sbatchunlockss", [](S& e, O&) { return BatchUnlockRoom(e, 1, "03", 2); }, plain},
@@ -74,8 +74,10 @@ std::vector<Case> Cases() {
         {"checkRoom", "/sgetcheckss", [](S& e, O& o) { return GetCheckRoom(e, "u", 1, "03", o.room); },
          peers::MakeRoomReply(5)},
         {"checkSave", "/ssavecheckss", [](S& e, O&) { return SaveCheckRoom(e, 1, "03", 2); }, plain},
-        {"scanSave", "/scansave", [=](S& e, O&) { return SaveScanBatch(e, user, 2, "2", rows, logs, results); }, plain},
-        {"rescan", "/rescansave", [=](S& e, O&) { return SaveRescan(e, user, "2", rows, logs, results); }, plain},
+        {"scanSave", "/scansave",
+         [=](S& e, O&) { return SaveScanBatch(e, user, 2, "2", rows, logs, results); }, plain},
+        {"rescan", "/rescansave", [=](S& e, O&) { return SaveRescan(e, user, "2", rows, logs, results); },
+         plain},
         {"siteSave", "/rescansave",
          [=](S& e, O& o) { return SaveSiteScan(e, o.extra, user, rows, logs, results); },
          peers::Reply().Int(1).Text("").Int(5)},
@@ -83,15 +85,16 @@ std::vector<Case> Cases() {
          [=](S& e, O&) { return SaveTempScanData(e, "u", 1, "03", "2", rows, logs, results); }, plain},
         {"upload", "/supload", [=](S& e, O&) { return UploadImage(e, "SC", 1, "03", "SC.mb", bytes); },
          peers::Reply().Int(1)},
-        {"uploadCard", "/suploaddtk", [=](S& e, O&) { return UploadAnswerCardImage(e, "SC", 1, "03", "1.jpg", bytes); },
+        {"uploadCard", "/suploaddtk",
+         [=](S& e, O&) { return UploadAnswerCardImage(e, "SC", 1, "03", "1.jpg", bytes); },
          peers::Reply().Int(1)},
-        {"examineeImages", "/suploadksdtk", [=](S& e, O&) { return UploadExamineeImages(e, 1, "03", "K", files); },
-         plain},
-        {"examineeQueue", "/suploadkspic", [](S& e, O&) { return UploadExamineePicture(e, "u", 1, "03", {"K"}); },
-         plain},
+        {"examineeImages", "/suploadksdtk",
+         [=](S& e, O&) { return UploadExamineeImages(e, 1, "03", "K", files); }, plain},
+        {"examineeQueue", "/suploadkspic",
+         [](S& e, O&) { return UploadExamineePicture(e, "u", 1, "03", {"K"}); }, plain},
         {"demoRows", "/scjks", [=](S& e, O&) { return SaveExamineeSheets(e, 1, "03", rows); }, plain},
-        {"homeworkSave", "/savezy", [=](S& e, O&) { return SaveHomework(e, "u", 1, 2, 3, 4, "05", "T", rows); },
-         plain},
+        {"homeworkSave", "/savezy",
+         [=](S& e, O&) { return SaveHomework(e, "u", 1, 2, 3, 4, "05", "T", rows); }, plain},
         {"homeworkUpload", "/uploadzyk",
          [=](S& e, O&) { return UploadHomework(e, 1, 2, 3, 4, 5, "05", "T", "K", files); }, plain},
         {"teacher", "/sgetteacherinfo",
@@ -100,7 +103,8 @@ std::vector<Case> Cases() {
         {"queryks", "/scheckomr",
          [](S& e, O& o) { return QueryCheckExaminees(e, 1, "03", 2, -1, -1, -1, false, false, 10, o.rows); },
          peers::MakeCheckRowsReply({COmrCheckEntity(), COmrCheckEntity()})},
-        {"getcheck", "/scheckomr", [](S& e, O& o) { return GetCheckBatch(e, "u", 1, "03", 30, o.rows, o.texts); },
+        {"getcheck", "/scheckomr",
+         [](S& e, O& o) { return GetCheckBatch(e, "u", 1, "03", 30, o.rows, o.texts); },
          peers::MakeCheckRowsReply({COmrCheckEntity(), COmrCheckEntity()}, {"a", "b"})},
         {"checkomr", "/scheckomr",
          [](S& e, O& o) { return SetOmrCheckResult(e, "u", 1, "03", "K", true, "", o.outcome); },
@@ -110,10 +114,13 @@ std::vector<Case> Cases() {
          peers::Reply().Int(1).Text("").Text("1").Text("2")},
         {"checktj", "/scheckomr", [](S& e, O& o) { return GetCheckStatistics(e, 1, "03", o.stats); },
          peers::MakeCheckStatsReply(stats)},
-        {"answerKey", "/ssavekgda", [](S& e, O&) { return SaveObjectiveAnswers(e, 1, "03", "A", "A"); }, plain},
-        {"score", "/scalckgval", [](S& e, O& o) { return CalcObjectiveScores(e, o.score, 1, "03", "A", "A"); },
+        {"answerKey", "/ssavekgda", [](S& e, O&) { return SaveObjectiveAnswers(e, 1, "03", "A", "A"); },
+         plain},
+        {"score", "/scalckgval",
+         [](S& e, O& o) { return CalcObjectiveScores(e, o.score, 1, "03", "A", "A"); },
          peers::Reply().Int(1).Text("").Text("90")},
-        {"panelSave", "/scansaveksomr", [=](S& e, O&) { return SaveExamineeOmr(e, "u", 1, "03", rows); }, plain},
+        {"panelSave", "/scansaveksomr", [=](S& e, O&) { return SaveExamineeOmr(e, "u", 1, "03", rows); },
+         plain},
     };
 }
 

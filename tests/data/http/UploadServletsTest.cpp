@@ -10,7 +10,8 @@ TEST_F(Uploads, SubjectFileReadsTextOnlyWithARefusal) {
     const HttpBytes bytes{0x00, 0xFF, 0x10};
     for (const char* servlet : {"/supload", "/suploaddtk"}) {
         SCOPED_TRACE(servlet);
-        auto upload = std::string(servlet) == "/supload" ? WSClient::UploadImage : WSClient::UploadAnswerCardImage;
+        auto upload =
+            std::string(servlet) == "/supload" ? WSClient::UploadImage : WSClient::UploadAnswerCardImage;
         // Result 1 and nothing more is a whole reply here.
         server->Script(servlet, peers::Reply().Int(1));
         ASSERT_EQ(upload(error, "SC01", 2026, "03", "SC01.mb", bytes), 1);
@@ -37,13 +38,19 @@ TEST_F(Uploads, HomeworkCardWithTwoCutRegions) {
 
     peers::Reply golden;
     golden.Int(44).Int(301).Int(2).Int(7).Int(3).Text("05").Text("T9").Text("S001").Int(3);
-    golden.Text("zyk:1.jpg").File({0xFF, 0xD8, 0x01}).Text("cqk:1_1.jpg").File({0x02}).Text("cqk:1_2.jpg").File({});
+    golden.Text("zyk:1.jpg")
+        .File({0xFF, 0xD8, 0x01})
+        .Text("cqk:1_1.jpg")
+        .File({0x02})
+        .Text("cqk:1_2.jpg")
+        .File({});
     EXPECT_EQ(server->Requests("/uploadzyk").at(0).body, golden.body);
 }
 
 TEST_F(Uploads, ExamineeImagesAndQueueRequest) {
     server->Script("/suploadksdtk", peers::Reply().Int(1).Text(""));
-    ASSERT_EQ(WSClient::UploadExamineeImages(error, 2026, "03", "1001", {{"1001_1.jpg", {1, 2}}, {"1001_2.jpg", {3}}}),
+    ASSERT_EQ(WSClient::UploadExamineeImages(error, 2026, "03", "1001",
+                                             {{"1001_1.jpg", {1, 2}}, {"1001_2.jpg", {3}}}),
               1);
     auto in = server->Requests("/suploadksdtk").at(0).fields();
     EXPECT_EQ(in->Int(), 2026);
@@ -82,8 +89,8 @@ TEST_F(Uploads, RowLists) {
     server->Script("/savezy", peers::Reply().Int(1).Text(""));
     ASSERT_EQ(WSClient::SaveHomework(error, "t1", 301, 2, 7, 3, "05", "T9", {a, b}), 1);
     EXPECT_EQ(server->Requests("/savezy").at(0).fields()->Texts(),
-              (Texts{"t1", "301", "2", "7", "3", "05", "T9", "2", "S001", "P", "1", "AB", "m", "", "", "S002", "P",
-                     "2", "AB", "m", "", ""}));
+              (Texts{"t1", "301", "2", "7", "3",    "05", "T9", "2",  "S001", "P", "1",
+                     "AB", "m",   "",  "",  "S002", "P",  "2",  "AB", "m",    "",  ""}));
 }
 
 TEST_F(Uploads, TeacherInfo) {

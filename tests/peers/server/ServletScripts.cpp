@@ -72,7 +72,13 @@ Reply MakeCheckRowsReply(const std::vector<COmrCheckEntity>& rows, const std::ve
     r.Int(1).Text("").Int(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const COmrCheckEntity& e = rows[i];
-        r.Text(e.ssh).Text(e.zwh).Text(e.zkzh).Text(e.xm).Text(e.scanflag).Text(e.omrcheckflag).Text(e.qkflag);
+        r.Text(e.ssh)
+            .Text(e.zwh)
+            .Text(e.zkzh)
+            .Text(e.xm)
+            .Text(e.scanflag)
+            .Text(e.omrcheckflag)
+            .Text(e.qkflag);
         r.Text(e.abcard).Text(e.kganswer).Text(e.omrchecknote).Text(e.ksh);
         if (!texts.empty())
             r.Text(texts.at(i));

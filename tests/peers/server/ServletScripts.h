@@ -29,9 +29,9 @@ Reply MakeRoomReply(int room, const std::string& text = "");
 // One save request ("/scansave", "/rescansave", "/TmpScanSave") taken apart. Integer fields are
 // kept as their texts, as they travelled.
 struct SaveRequest {
-    std::vector<std::string> head;              // the fields before the examinee list
-    std::vector<std::vector<std::string>> rows; // each row's fields in wire order
-    std::vector<std::array<std::string, 6>> logs; // ksh, pageno, ty, note, fn, overfn
+    std::vector<std::string> head;                            // the fields before the examinee list
+    std::vector<std::vector<std::string>> rows;               // each row's fields in wire order
+    std::vector<std::array<std::string, 6>> logs;             // ksh, pageno, ty, note, fn, overfn
     std::vector<std::pair<std::string, std::string>> results; // examinee number, result string
 };
 // Throws TruncatedRequest for a body that ends early, std::invalid_argument for another servlet
@@ -43,13 +43,14 @@ std::vector<std::pair<std::string, HttpBytes>> ReadNamedFiles(FieldReader& in);
 
 // "/scheckomr" rows in the wire order of "queryks"; with texts (one per row) the rows of
 // "getcheck", each followed by its text.
-Reply MakeCheckRowsReply(const std::vector<COmrCheckEntity>& rows, const std::vector<std::string>& texts = {});
+Reply MakeCheckRowsReply(const std::vector<COmrCheckEntity>& rows,
+                         const std::vector<std::string>& texts = {});
 // "/scheckomr" "checktj": the count 1 and the seven numbers.
 Reply MakeCheckStatsReply(const COmrCheckTj& stats);
 
 // What "/sgetteacherinfo" hands back.
 struct TeacherInfo {
-    TT questionSet; // sxh, xxh, kmh, njh, bjh and tth travel
+    TT questionSet;                                   // sxh, xxh, kmh, njh, bjh and tth travel
     std::vector<std::array<std::string, 3>> subjects; // kmh, then two texts
     std::vector<XQ> terms;
     std::vector<NJ> grades;  // int1, int3, text1, text2 travel
