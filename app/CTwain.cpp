@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/CParam.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiCommonDialogs.h"
 
@@ -342,6 +343,20 @@ void CTwain::ApplyScanSetup(const ScanSetup& setup) {
         }
     }
     SetShowUI(setup.showUI);
+}
+
+CTwain::ScanSetup CTwain::ScanSetupFromSettings() {
+    ScanSetup setup;
+    setup.setPixelType = CParam::CHK_RGB != 0;
+    setup.pixelType = CParam::scolortype;
+    setup.setResolution = CParam::CHK_RESOLUTION != 0;
+    setup.x = CParam::SIZEX;
+    setup.y = CParam::SIZEY;
+    setup.duplex = CParam::SCANTYPE != 0;
+    setup.setFilter = CParam::CHK_FILTER != 0;
+    setup.filter = CParam::sfiltercolor;
+    setup.showUI = CParam::SHOWUI != 0;
+    return setup;
 }
 
 int CTwain::Acquire(int tag, int count) {

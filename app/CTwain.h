@@ -111,6 +111,9 @@ public:
         bool showUI = false;
     };
     void ApplyScanSetup(const ScanSetup& setup);
+    // The set-up as the settings ask for it ([SCAN] and [SCANPARAMCTRL] of scan.ini);
+    // duplex from SCANTYPE, which a screen may replace with its run's own choice.
+    static ScanSetup ScanSetupFromSettings();
 
     // Where the manager library is loaded from: $TESSAL_DSM when set, otherwise
     // the folder of the executable.

@@ -107,7 +107,6 @@ SettingValue<std::string> CParam::bmHost;
 SettingValue<std::string> CParam::bmPath;
 SettingValue<int> CParam::bmPort;
 SettingValue<std::string> CParam::bmUser;
-SettingValue<std::string> CParam::bmPwd;
 SettingValue<int> CParam::securityImage;
 SettingValue<std::string> CParam::securityKey;
 SettingValue<std::string> CParam::dbType;
@@ -285,7 +284,6 @@ void CParam::RestoreDefaults() {
     bmPath = "";
     bmPort = -1;
     bmUser = "";
-    bmPwd = "";
     securityImage = 0;
     securityKey = "";
     dbType = "oracle";

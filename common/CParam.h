@@ -123,7 +123,7 @@ public:
     static SettingValue<std::string> bmPath;
     static SettingValue<int> bmPort;
     static SettingValue<std::string> bmUser;
-    static SettingValue<std::string> bmPwd;
+    // The service password the server parameters carry is deliberately not kept: nothing uses it.
     static SettingValue<int> securityImage; // encrypted images
     static SettingValue<std::string> securityKey;
     static SettingValue<std::string> dbType;  // always "oracle"

@@ -9,7 +9,8 @@
 int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName,
                           int port, const std::string& objectPath, std::span<const unsigned char> body,
                           HttpBytes& reply, const std::string& version) {
-    std::string target = "/" + objectPath;
+    // An empty application name puts the servlets at the server's root: one "/" only.
+    std::string target = objectPath.starts_with('/') ? objectPath : "/" + objectPath;
     std::string id = sessionId.empty() ? WSClient::GetSessionId() : sessionId;
     if (!id.empty())
         target += ";jsessionid=" + id;

@@ -23,13 +23,13 @@
 #include "common/NJ.h"
 #include "common/QueryParam.h"
 #include "common/SS.h"
+#include "common/Sosfile.h"
 #include "common/TT.h"
 #include "common/XQ.h"
 #include "data/CHttpUtils.h"
 #include "data/COmrCheckEntity.h"
 #include "data/COmrCheckTj.h"
 #include "data/OMRForm.h"
-#include "data/Sosfile.h"
 
 #include <array>
 #include <map>

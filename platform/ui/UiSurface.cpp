@@ -94,16 +94,8 @@ void UiSurface::DrawLine(int x1, int y1, int x2, int y2, int rop) {
 }
 
 void UiSurface::DrawRect(int x1, int y1, int x2, int y2, int rop) {
-    if (x1 == x2 || y1 == y2) {
-        // A degenerate outline is one segment; drawn there and back it would cancel itself.
-        if (x1 == x2 && y1 == y2)
-            Plot(x1, y1, rop);
-        else if (x1 == x2)
-            DrawLine(x1, y1, x1, y2 + (y2 > y1 ? 1 : -1), rop);
-        else
-            DrawLine(x1, y1, x2 + (x2 > x1 ? 1 : -1), y1, rop);
-        return;
-    }
+    // Four segments, each without its end point, as the outline is drawn there and back;
+    // a zero-sized rectangle therefore draws nothing.
     DrawLine(x1, y1, x1, y2, rop);
     DrawLine(x1, y2, x2, y2, rop);
     DrawLine(x2, y2, x2, y1, rop);

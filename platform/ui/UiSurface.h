@@ -26,7 +26,7 @@ public:
     void SetPenColor(UiColor color) { pen_ = color; }
     UiColor PenColor() const { return pen_; }
     void DrawLine(int x1, int y1, int x2, int y2, int rop);
-    // Outline (x1, y1) -> (x1, y2) -> (x2, y2) -> (x2, y1) -> (x1, y1).
+    // Outline (x1, y1) -> (x1, y2) -> (x2, y2) -> (x2, y1) -> (x1, y1); nothing for a single point.
     void DrawRect(int x1, int y1, int x2, int y2, int rop);
 
     UiColor Pixel(int x, int y) const;

@@ -15,6 +15,7 @@ UiSurfaceView::UiSurfaceView(QWidget* parent)
     hbar_->hide();
     vbar_->hide();
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // moves arrive with or without a button down
     for (bool vertical : {false, true}) {
         QScrollBar* bar = Bar(vertical);
         bar->setSingleStep(1);

@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/CTwain.h"
+#include "common/CParam.h"
 #include "image/TImageArea.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiCommonDialogs.h"
@@ -210,12 +211,16 @@ TEST_F(CTwainTest, RefusingSetUpHookGivesNoAcquisition) {
 TEST_F(CTwainTest, RefusedCapabilitiesAreReportedAndSetUpGoesOn) {
     ScanScreen screen{ui::UiWnd(&window_)};
     // The test device has neither black and white nor a colour drop-out.
-    screen.setup.setPixelType = true;
-    screen.setup.pixelType = 0;
-    screen.setup.setResolution = true;
-    screen.setup.x = screen.setup.y = 50;
-    screen.setup.setFilter = true;
-    screen.setup.filter = 0;
+    CParam::CHK_RGB = 1;
+    CParam::scolortype = 0;
+    CParam::CHK_RESOLUTION = 1;
+    CParam::SIZEX = 50.7f;
+    CParam::SIZEY = 50.2f;
+    CParam::CHK_FILTER = 1;
+    CParam::sfiltercolor = 0;
+    CParam::SCANTYPE = 0;
+    CParam::SHOWUI = 0;
+    screen.setup = CTwain::ScanSetupFromSettings();
     auto& driver = ui::UiTestDriver::Instance();
     driver.ExpectMessageBox(ui::IDOK, "设置黑白扫描失败");
     driver.ExpectMessageBox(ui::IDOK, "设置滤红失败");

@@ -80,6 +80,29 @@ TEST(CHttpUtilsCodec, TextsRoundTrip) {
     }
 }
 
+TEST(CHttpUtilsCodec, WireTextsDecode) {
+    struct Case {
+        const char* name;
+        HttpBytes wire;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"pair written unit by unit", {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, "\xF0\x9F\x98\x80"},
+        {"four-byte form", {0xF0, 0x9F, 0x98, 0x80}, "\xF0\x9F\x98\x80"},
+        {"lone high surrogate",
+         {0xED, 0xA0, 0xBD, 'a'},
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+         "a"},
+        {"overlong slash", {0xC0, 0xAF}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut sequence", {'x', 0xE4, 0xB8}, "x\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "old";
+        CHttpUtils::Utf8BytesToAnsi(c.wire, text);
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
 TEST(CHttpUtilsCodec, FlagsIntsAndRealsReadLikeTheCLibrary) {
     struct Case {
         const char* text;

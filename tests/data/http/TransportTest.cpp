@@ -58,6 +58,17 @@ TEST_F(Transport, LogoutEndsTheSessionAndIgnoresTheReply) {
     EXPECT_TRUE(logout[0].body.empty());
 }
 
+TEST_F(Transport, EmptyApplicationNameServesFromTheRoot) {
+    peers::ServerOptions options;
+    options.appname = "";
+    peers::MarkingServer root(options);
+    root.Script("/schangepwd", peers::Reply().Int(1).Text("ok"));
+    PointAt(root.port());
+    CParam::appname = "";
+    ASSERT_EQ(WSClient::ChangePassword(error, "u", "a", "b"), 1) << error;
+    EXPECT_EQ(root.Requests().at(0).target, "/schangepwd");
+}
+
 TEST_F(Transport, StatusOtherThan200FailsWithItsCode) {
     for (int status : {404, 500}) {
         server->Script("/schangepwd", peers::Reply::Status(status).Int(1).Text("body is ignored"));

@@ -140,7 +140,7 @@ struct MarkingServer::Impl {
             req.sessionId = path.substr(p + marker.size());
             path.resize(p);
         }
-        const std::string prefix = "/" + options.appname;
+        const std::string prefix = options.appname.empty() ? "" : "/" + options.appname;
         bool ours = path.compare(0, prefix.size(), prefix) == 0 && path.size() > prefix.size() &&
                     path[prefix.size()] == '/';
         if (ours)

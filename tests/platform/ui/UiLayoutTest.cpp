@@ -38,4 +38,17 @@ TEST(UiLayout, DialogUnitsAndKeyNames) {
         EXPECT_EQ(UiLayout::KeyNameToVk(name), vk) << name;
 }
 
+TEST_F(UiTest, AcceleratorsAndStrings) {
+    auto keys = UiLayout::LoadAccelerators(9101);
+    ASSERT_EQ(keys.size(), 2u); // the unknown key name is left out
+    EXPECT_EQ(keys[0].vk, VK_F2);
+    EXPECT_EQ(keys[0].command, 1010);
+    EXPECT_EQ(keys[1].vk, 'S');
+    EXPECT_TRUE(keys[1].ctrl);
+    EXPECT_TRUE(UiLayout::LoadAccelerators(1).empty());
+    EXPECT_EQ(UiLayout::LoadString(151), "测试文字");
+    EXPECT_EQ(UiLayout::LoadString(152), "    ");
+    EXPECT_EQ(UiLayout::LoadString(9999), "");
+}
+
 } // namespace

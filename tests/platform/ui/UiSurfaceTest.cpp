@@ -55,7 +55,7 @@ TEST(UiSurface, DrawingAFigureTwiceWithNotXorRestoresThePixels) {
                 s.DrawLine(f.x1, f.y1, f.x2, f.y2, R2_NOTXORPEN);
         };
         draw();
-        if (f.rect || f.x1 != f.x2 || f.y1 != f.y2) {
+        if (f.x1 != f.x2 || f.y1 != f.y2) {
             EXPECT_NE(s.Image(), original.Image()) << "figure drew nothing";
         }
         draw();
@@ -72,6 +72,10 @@ TEST(UiSurface, RectangleOutlineTouchesEachCornerOnce) {
         EXPECT_EQ(s.Pixel(x, y), UiRgb(255, 0, 0)) << x << "," << y;
     EXPECT_EQ(s.Pixel(3, 2), 0u);
     EXPECT_EQ(s.Pixel(6, 4), 0u);
+    // A band that has not been pulled open yet (one point) leaves the surface alone.
+    UiSurface before = s;
+    s.DrawRect(8, 8, 8, 8, R2_NOTXORPEN);
+    EXPECT_EQ(s.Image(), before.Image());
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Writes the shared test templates (sheet1.mb, sheet2.mb).
+
+The sheets are A4 at 150 dpi (1240 x 1754 pixels). Every mark picture is stored the
+way the template reader expects it: the pixel buffer bottom row first, each row
+padded to a multiple of 4 bytes, in Base64. Run it again after changing a layout;
+the files are committed so that the tests need no Python.
+"""
+import base64
+import os
+
+DPI = 150
+PAGE_W, PAGE_H = 1240, 1754
+
+
+def stride(w):
+    return (w * 8 + 31) // 32 * 4
+
+
+def encode(pixels, w, h):
+    s = stride(w)
+    out = bytearray()
+    for row in reversed(range(h)):
+        line = bytes(pixels[row * w:(row + 1) * w])
+        out += line + b"\x00" * (s - w)
+    return base64.b64encode(bytes(out)).decode()
+
+
+def box_patch(w, h, margin):
+    """A solid black box with a white margin around it."""
+    px = [255] * (w * h)
+    for y in range(margin, h - margin):
+        for x in range(margin, w - margin):
+            px[y * w + x] = 0
+    return px
+
+
+def bars_patch(w, h, widths):
+    """A printed bar pattern (check points): black and white bars of the widths given."""
+    px = [255] * (w * h)
+    x, black = 2, True
+    for bw in widths:
+        for xx in range(x, min(x + bw, w - 2)):
+            if black:
+                for y in range(2, h - 2):
+                    px[y * w + xx] = 0
+        x += bw
+        black = not black
+    return px
+
+
+def mark(tag, idx, name, x, y, w, h, mtype, pixels, margin=None, extra=""):
+    attrs = (f'idx="{idx}" name="{name}" x="{x}" y="{y}" width="{w}" height="{h}" '
+             f'width0="40" height0="40" type="{mtype}" colorbits="8" binaryThrould="128" minrate="85"')
+    if margin is not None:
+        attrs += f' x1="{x + margin}" y1="{y + margin}" x2="{x + w - margin - 1}" y2="{y + h - margin - 1}"'
+    return f'    <{tag} {attrs}{extra} img="{encode(pixels, w, h)}"/>\n'
+
+
+def corner_marks():
+    w, h, m = 40, 30, 5
+    px = box_patch(w, h, m)
+    spots = [(1, "左上角", 50, 50), (2, "右上角", PAGE_W - 50 - w, 50),
+             (3, "左下角", 50, PAGE_H - 50 - h), (4, "右下角", PAGE_W - 50 - w, PAGE_H - 50 - h)]
+    return "".join(mark("mli", i, n, x, y, w, h, 1, px, m) for i, n, x, y in spots)
+
+
+def page_number_marks(page):
+    out = mark("mli", 8, "页码前导", 520, 40, 40, 26, 1, box_patch(40, 26, 4), 4)
+    out += mark("mli", 7, "页码", 600 + 60 * (page - 1), 40, 30, 26, 1, box_patch(30, 26, 4), 4)
+    return out
+
+
+def check_point(page):
+    widths = [6, 3, 3, 6, 9, 3, 3, 3, 6, 6, 3, 9, 3, 6] if page == 1 else [3, 6, 9, 3, 3, 6, 3, 9, 6, 3, 3, 6]
+    w, h = 90, 24
+    return mark("chk", 1, "检查点", 760, 44, w, h, 0, bars_patch(w, h, widths), extra=' ec="1" emsg="答题卡不符"')
+
+
+def strip():
+    blocks = "".join(f"22,{300 + 48 * k},37,{309 + 48 * k},100;" for k in range(8))
+    return f'    <dwt idx="1" x="14" y="290" width="32" height="{48 * 8 + 10}" direct="2" num="8" dwb="{blocks}"/>\n'
+
+
+def group(name, otype, x, y, items, options, direct, texts, multi=1, cell=(24, 14), pitch=(36, 24), pad=6,
+          spacechar=" "):
+    """A fillType 1 group: storage rows = items (direction 1) or options (direction 2)."""
+    rows, cols = (items, options) if direct == 1 else (options, items)
+    ax = "".join(f"{pad + pitch[0] * c},{pad + pitch[0] * c + cell[0] - 1}," for c in range(cols))
+    ay = "".join(f"{pad + pitch[1] * r},{pad + pitch[1] * r + cell[1] - 1}," for r in range(rows))
+    omrmap = "".join(f"{texts(r, c)}," for r in range(rows) for c in range(cols))
+    dens = "0," * (rows * cols)
+    densS = "255," * (rows * cols)
+    w = pad * 2 + pitch[0] * (cols - 1) + cell[0]
+    h = pad * 2 + pitch[1] * (rows - 1) + cell[1]
+    return (f'    <omr ogname="{name}" omrType="{otype}" x="{x}" y="{y}" width="{w}" height="{h}" '
+            f'direct="{direct}" onum="{cols}" inum="{rows}" fillType="1" multi="{multi}" '
+            f'minoxlen="16" maxoxlen="32" minoylen="8" maxoylen="20" mingxlen="8" mingylen="5" '
+            f'dxotherd="20" maxd="60" dxmbd="15" spacechar="{spacechar}" '
+            f'omrmap="{omrmap}" ax="{ax}" ay="{ay}" density="{dens}" densityS="{densS}"/>\n')
+
+
+LETTERS = "ABCD"
+
+
+def page_xml(page, pages, body):
+    out = f'  <page dpi="{DPI}" dup="1" minzoom="5" minangle="0.3" binaryThrould="0" fillType="1">\n'
+    out += corner_marks() + page_number_marks(page) + check_point(page)
+    if page == 1:
+        out += strip()
+    out += group("PNO", 1, 900, 44, 1, pages, 1, lambda r, c: str(c + 1), pitch=(36, 24))
+    out += body
+    out += "  </page>\n"
+    return out
+
+
+def sheet1_body():
+    return (group("KSH", 2, 120, 160, 8, 10, 2, lambda r, c: str(r))
+            + group("S#1-5", 5, 120, 480, 5, 4, 1, lambda r, c: LETTERS[c], pitch=(40, 26))
+            + group("M#6-8", 6, 120, 660, 3, 4, 1, lambda r, c: LETTERS[c], multi=2, pitch=(40, 26))
+            + group("QK", 7, 520, 160, 1, 1, 1, lambda r, c: "1"))
+
+
+def sheet2_page2_body():
+    return (group("S#9-13", 5, 120, 200, 5, 4, 1, lambda r, c: LETTERS[c], pitch=(40, 26))
+            + group("M#14-15", 6, 120, 380, 2, 4, 1, lambda r, c: LETTERS[c], multi=2, pitch=(40, 26)))
+
+
+def write(name, pages):
+    xml = '<?xml version="1.0" encoding="UTF-8"?>\n'
+    xml += f'<mb ver="1.0" flag="QVMB01" dup="1" dpi="{DPI}" minangle="0.3" minzoom="5" locm="0" testh="2026" kmh="01">\n'
+    xml += "".join(page_xml(i + 1, len(pages), body) for i, body in enumerate(pages))
+    xml += "</mb>\n"
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "w", encoding="utf-8") as f:
+        f.write(xml)
+
+
+write("sheet1.mb", [sheet1_body()])
+write("sheet2.mb", [sheet1_body(), sheet2_page2_body()])
