@@ -98,6 +98,8 @@ TEST_F(UiTest, WorkerStopsOnRequestAndTimersTick) {
     timer.Start(5, [&] { ++ticks; });
     EXPECT_TRUE(UiApp::PumpUntil([&] { return ticks >= 3; }, 5000));
     timer.Stop();
+    // Under load the worker may not have been scheduled yet: let it run once before stopping it.
+    EXPECT_TRUE(UiApp::PumpUntil([&] { return rounds.load() > 0; }, 5000));
     worker.RequestStop();
     worker.Join();
     EXPECT_FALSE(worker.Running());
