@@ -21,6 +21,13 @@ bool WSReplyReader::Flag() {
     return value;
 }
 
+double WSReplyReader::Real() {
+    double value = 0;
+    if (!CHttpUtils::ReadDoubleField(value, cursor_))
+        throw WSReplyTruncated();
+    return value;
+}
+
 HttpBytes WSReplyReader::File() {
     HttpCursor start = cursor_;
     int count = Int();

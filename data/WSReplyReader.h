@@ -19,6 +19,8 @@ public:
     std::string Text();
     int Int();
     bool Flag();
+    // A real number sent as its text, read as atof reads it.
+    double Real();
     // A file field: the byte count, then exactly that many bytes.
     HttpBytes File();
     // A count of items that follow; a negative count, or one that more items than the rest of
