@@ -112,6 +112,8 @@ SettingValue<std::string> CParam::securityKey;
 SettingValue<std::string> CParam::dbType;
 SettingValue<std::string> CParam::appDir;
 SettingValue<std::string> CParam::testDir;
+SettingValue<std::string> CParam::ImageKeyHead;
+SettingValue<std::string> CParam::ImageKeyTail;
 SettingValue<std::map<std::string, OMR>> CParam::PageOmrMap;
 
 namespace {
@@ -226,6 +228,8 @@ const std::vector<Entry>& ScanIniEntries() {
         Flag("SCANPARAMCTRL", "OMR_AB", P::OMR_AB, 0),
         Flag("SCANPARAMCTRL", "ZBAR", P::ZBAR, 0),
         Text("SCANPARAMCTRL", "PAGEMAP", P::PAGEMAP, ""),
+        Text("SCANPARAMCTRL", "ImageKeyHead", P::ImageKeyHead, "tqz"),
+        Text("SCANPARAMCTRL", "ImageKeyTail", P::ImageKeyTail, "vmk"),
     };
     return entries;
 }

@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+class TT;
+
 class CParam {
 public:
     CParam() = default;
@@ -131,6 +133,10 @@ public:
     static SettingValue<std::string> testDir; // cached test folder
     // Recognised page code to the page and AB card under which the sheet is filed.
     static SettingValue<std::map<std::string, OMR>> PageOmrMap;
+    // The two fixed pieces of the key of scrambled image files (scan.ini [SCANPARAMCTRL]); every writer
+    // and reader of such files uses the same pair.
+    static SettingValue<std::string> ImageKeyHead;
+    static SettingValue<std::string> ImageKeyTail;
     static constexpr const char* base64Alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -167,4 +173,99 @@ public:
     static int ParseServerUrl(const std::string& url);
     // Splits a hand-over URL the tolerant way sso.ini needs (a missing scheme is accepted).
     static void SplitSsoUrl(const std::string& url);
+
+    // ---- Working folder tree (CParamPaths.cpp) ----------------------------------------------------
+    // R is the picture root PICDIR, A the program folder; levels are joined with "/". Every folder
+    // builder creates each missing level below R (R itself is created at start-up) and returns the path.
+    // Texts that become a level (subject codes, names, keys) pass CUtils::CheckPathComponent. A text
+    // that fails, or a level that cannot be created, throws PathError; nothing is created for it.
+    static std::string GetBlankDir(const std::string& name, int testh, const std::string& kmh);
+    static std::string GetFormDir(const std::string& name, int testh, const std::string& kmh);
+    static std::string GetRoomDir(int testh, const std::string& kmh, int room);
+    static std::string GetRoomScanDir(int testh, const std::string& kmh, int room);
+    static std::string GetRoomErrorDir(int testh, const std::string& kmh, int room);
+    static std::string GetRoomBackupDir(int testh, const std::string& kmh, int room);
+    static std::string GetRoomOverDir(int testh, const std::string& kmh, int room, const std::string& sub);
+    static std::string GetRoomLogDir(int testh, const std::string& kmh, int room, const std::string& sub);
+    static std::string GetUploadDir(int testh, const std::string& kmh);
+    static std::string GetUploadTaskDir(int testh, const std::string& kmh);
+    static std::string GetUploadSuccessDir(int testh, const std::string& kmh);
+    static std::string GetUploadFailedDir(int testh, const std::string& kmh);
+    static std::string GetSiteDir(int testh, const std::string& kmh, int site);
+    static std::string GetSiteDbDir(int testh, const std::string& kmh, int site);
+    static std::string GetBatchDir(int testh, const std::string& kmh, int site, int batch);
+    static std::string GetBatchScanDir(int testh, const std::string& kmh, int site, int batch);
+    static std::string GetBatchErrorDir(int testh, const std::string& kmh, int site, int batch);
+    static std::string GetBatchBackupDir(int testh, const std::string& kmh, int site, int batch);
+    static std::string GetBatchOverDir(int testh, const std::string& kmh, int site, int batch,
+                                       const std::string& sub);
+    static std::string GetBatchLogDir(int testh, const std::string& kmh, int site, int batch,
+                                      const std::string& sub);
+    static std::string GetMapDir(int testh, const std::string& kmh);
+    // R/testh/kmh/map/P1/P2: the examinee number padded with "0" to 12 characters gives P1 (all but its
+    // last 8 characters) and P2 (the 4 before the last 4).
+    static std::string GetMapSubDir(int testh, const std::string& kmh, const std::string& ksh);
+    // R/test, fixed by the first call for the rest of the run.
+    static std::string GetTestDir();
+    // Homework folders: R/term/school/grade/kmh/cls/set; unused takes no part.
+    static std::string GetHomeworkDir(const std::string& kmh, int term, int unused, int school, int grade,
+                                      int cls, const std::string& set);
+    static std::string GetHomeworkScanDir(const std::string& kmh, int term, int unused, int school, int grade,
+                                          int cls, const std::string& set);
+    static std::string GetHomeworkBackupDir(const std::string& kmh, int term, int unused, int school,
+                                            int grade, int cls, const std::string& set);
+    static std::string GetHomeworkErrorDir(const std::string& kmh, int term, int unused, int school,
+                                           int grade, int cls, const std::string& set);
+    static std::string GetHomeworkCardRoot(const std::string& kmh, int term, int unused, int school,
+                                           int grade, int cls, const std::string& set);
+    static std::string GetHomeworkCropRoot(const std::string& kmh, int term, int unused, int school,
+                                           int grade, int cls, const std::string& set);
+    static std::string GetHomeworkCardDir(const std::string& kmh, int term, int unused, int school, int grade,
+                                          int cls, const std::string& set, const std::string& key);
+    static std::string GetHomeworkCropDir(const std::string& kmh, int term, int unused, int school, int grade,
+                                          int cls, const std::string& set, const std::string& key);
+    static std::string BuildHomeworkPath(const std::string& root, const std::string& kmh, int term,
+                                         int unused, int school, int grade, int cls, const std::string& set);
+    static std::string GetHomeworkUploadTaskDir();
+    static std::string GetHomeworkUploadFailedDir();
+    // R/upload/success/xdh/xxh/njh/kmh/bjh/tth of the question set.
+    static std::string GetHomeworkUploadSuccessDir(const TT& set);
+    // Files under the program folder; only the homework template creates its folders.
+    static std::string MakeTemplatePath(int testh, const std::string& kmh, const std::string& name);
+    static std::string MakePageImagePath(int testh, const std::string& kmh, const std::string& name,
+                                         int page);
+    static std::string MakeClipPath(int testh, const std::string& kmh, const std::string& name);
+    static std::string MakeHomeworkTemplatePath(const std::string& name);
+
+    // ---- Working file names (CParamNames.cpp) -----------------------------------------------------
+    // Names end in the image type TYPE, read at every call. A name that cannot be a file name throws
+    // PathError.
+    static std::string GetNowText();
+    // "%d_%d_%d%s" of first, second, stamp and TYPE (nothing when noExt is set).
+    static std::string MakeRoomImageName(int stamp, int first, int second, int noExt);
+    // "over-%d-%s-%s-%s-new-%d%s", "over-...-old-%d%s" and "log-%d-%s-%s-%s-%d%s" with a day-clock stamp
+    // that no other name of this run has used.
+    static std::string MakeOverNewName(int number, const std::string& a, const std::string& b,
+                                       const std::string& c);
+    static std::string MakeOverOldName(int number, const std::string& a, const std::string& b,
+                                       const std::string& c);
+    static std::string MakeLogName(int number, const std::string& a, const std::string& b,
+                                   const std::string& c);
+    static std::string MakeSiteOverNewName(int number, const std::string& a, const std::string& b,
+                                           const std::string& c);
+    static std::string MakeSiteOverOldName(int number, const std::string& a, const std::string& b,
+                                           const std::string& c);
+    static std::string MakeSiteLogName(int number, const std::string& a, const std::string& b,
+                                       const std::string& c);
+    static std::string MakeCardFileName(const std::string& key, const std::string& text);
+    static std::string MakeCropFileName(const std::string& key, const std::string& text, int number);
+    static std::string MakeHomeworkCardPath(const std::string& kmh, int term, int unused, int school,
+                                            int grade, int cls, const std::string& set,
+                                            const std::string& key, const std::string& text);
+    static std::string MakeHomeworkCropPath(const std::string& kmh, int term, int unused, int school,
+                                            int grade, int cls, const std::string& set,
+                                            const std::string& key, const std::string& text, int number);
+    static std::string MakeMapFileName(const std::string& ksh);
+    static std::string AddTemplateExt(const std::string& name);
+    static std::string AddClipExt(const std::string& name);
 };

@@ -9,9 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
+
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Page number text ("1", "2", ...) to the keys of that page's question groups in the page's order.
+using PageGroupNames = std::map<std::string, std::vector<std::string>>;
+
+class Sosfile;
 
 // Decodes standard Base64 into buffer, which must hold three bytes for every four characters of text.
 // Decoding stops at the first "=", blank, line break or other character outside the alphabet.
@@ -125,6 +133,90 @@ public:
     }
     static std::vector<unsigned char> base64Decode(std::string_view text);
     static std::string base64Encode(const unsigned char* bytes, std::size_t count);
+
+    // ---- Path components and examinee image paths (CUtilsPaths.cpp) --------------------------------
+    // The one check for every text that becomes a file or folder name: not empty, not "." , no "..",
+    // no "/" or "\", no control character. false and reason set when the text fails.
+    static bool IsSafePathComponent(std::string_view text, std::string* reason = nullptr);
+    // Throws PathError with a message naming what the text is (for example "科目号") when it fails.
+    static void CheckPathComponent(std::string_view text, std::string_view what);
+    // Creates folder when it is not one yet (its parent must exist); throws PathError when that fails.
+    static void EnsureFolder(const std::string& folder);
+
+    // The examinee folder root/testh/kmh[/dtk]/A/B/K: K is ksh padded with "0" on the left to 12
+    // characters, A all of K but its last 8 characters, B the 4 characters before the last 4. Levels
+    // (root included) are created when create is non-zero. ksh must pass the path-component check.
+    static std::string MakeImageFolder(const std::string& root, int testh, const std::string& kmh,
+                                       const std::string& ksh, int create, int dtk);
+    static std::string GetCardImageFolder(const std::string& root, int testh, const std::string& kmh,
+                                          const std::string& ksh, int create);
+    // Examinee folder (created) + "/" + MakeImageFileName.
+    static std::string MakeCardImageFilePath(const std::string& root, const std::string& ext, int testh,
+                                             const std::string& kmh, const std::string& ksh,
+                                             const std::string& part, int n);
+    // Examinee folder with "dtk" (created) + "/" + MakeImageFileNameNoPage.
+    static std::string MakeImagePath(const std::string& root, const std::string& ext, int testh,
+                                     const std::string& kmh, const std::string& ksh, const std::string& part);
+    // The names under which images are sent to the server: relative to the picture root, with the
+    // server's "\" separator; nothing is created.
+    static std::string MakeCardImagePath(const std::string& ext, int testh, const std::string& kmh,
+                                         const std::string& ksh, const std::string& part, int n);
+    static std::string MakeCardImagePathNoPage(const std::string& ext, int testh, const std::string& kmh,
+                                               const std::string& ksh, const std::string& part);
+    // root/testh/kmh/C/D/kmh_key+ext, C and D the halves of the key's last 8 characters (padded with "0").
+    static std::string MakeRollCallImagePath(const std::string& root, const std::string& ext, int testh,
+                                             const std::string& kmh, const std::string& key, int create);
+    // "%d-%s-%s-%s-%d%s" and "%d-%s-%s-%s%s" of testh, kmh, the padded number, part, n and ext.
+    static std::string MakeImageFileName(int testh, const std::string& kmh, const std::string& ext,
+                                         const std::string& ksh, const std::string& part, int n);
+    static std::string MakeImageFileNameNoPage(int testh, const std::string& kmh, const std::string& ext,
+                                               const std::string& ksh, const std::string& part);
+    // The text after the last "/" or "\"; the whole path when it has neither.
+    static std::string GetFileNameOfPath(const std::string& path);
+    // Names (without folder) of the files of folder whose extension is exactly ext, sorted by name.
+    // truncated, when given, tells whether the listing stopped at the finder's limit.
+    static std::vector<std::string> ListFiles(const std::string& folder, const std::string& ext,
+                                              bool* truncated = nullptr);
+
+    // ---- Whole files and server files (CUtilsFiles.cpp) ---------------------------------------------
+    // Failures set error (left alone on success). Results: 1 success, -1 subject without template files,
+    // -12 a file could not be read or written.
+    // Appends the bytes of the file; on failure sets "文件:%s 不存在!" and leaves bytes as they were.
+    static void ReadWholeFile(std::string& error, const std::string& path, std::vector<char>& bytes);
+    static void ReadWholeFile(std::string& error, const std::string& path, std::vector<unsigned char>& bytes);
+    // The whole file in a new block and its size; null (size untouched) when it cannot be read.
+    static std::unique_ptr<char[]> ReadFileBytes(std::string& error, const std::string& path,
+                                                 std::size_t& size);
+    // Writes the bytes to a temporary file beside path and renames it over path, so a failed write
+    // leaves an existing file as it was. 1, or -12 with "保存文件失败,请重试!".
+    static int SaveBufferToFile(std::string& error, const std::string& path, const void* bytes,
+                                std::size_t count);
+    // Removes the folder with everything in it; 1 when the folder is gone at the end, 0 otherwise (a
+    // missing folder or a path that is not a folder gives 0). Links are removed, never followed.
+    static int DeleteFolder(const std::string& path);
+    // Installs the files of a login reply as the template folder A/testh/kmh. The new files are written
+    // into a fresh folder beside it that then replaces the old one, so a failure keeps the old templates.
+    // A file named scan.ini (any case) reloads the settings, without the server sections, from there.
+    static int SaveServerFiles(std::string& error, int testh, const std::string& kmh,
+                               std::vector<Sosfile> files);
+
+    // ---- Scrambled image files (CUtilsScrambled.cpp) -------------------------------------------------
+    // "[qv]", a length byte, the examinee number, then the image bytes XORed with the key
+    // ImageKeyHead + name + ImageKeyTail.
+    static std::string MakeScrambleKey(const std::string& name);
+    // bytes[start, end) XORed with the repeating key (an empty key copies the bytes).
+    static std::vector<unsigned char> XorBuffer(const unsigned char* bytes, std::size_t end,
+                                                std::size_t start, std::string_view key);
+    // Checks the file against the examinee number name and restores the plain image bytes into plain.
+    // 1, or -12 with "内容小于5个字节", "非法加密文件", "内容小于%d", "第%d字符不对:" or the read error.
+    static int ReadScrambledBytes(std::string& error, const std::string& path, const std::string& name,
+                                  std::vector<unsigned char>& plain);
+    // As ReadScrambledBytes, then writes the plain copy to a file readable by this user only, in a
+    // private temporary folder, named "securitytemp" + TYPE, and sets plainPath to it. The copy is removed
+    // by the next call, by RemoveScrambledCopy and when the program ends. 1, or -12 (plainPath unchanged).
+    static int ReadScrambledFile(std::string& error, const std::string& path, const std::string& name,
+                                 std::string& plainPath);
+    static void RemoveScrambledCopy();
 
     // ---- Database connection -------------------------------------------------------------------
     // Opens connection with the [DB] settings (data source, user, password): 1, or -20 with

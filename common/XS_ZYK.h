@@ -1,8 +1,10 @@
-// One student's homework card: its pages, kept in ascending byte order of zypno.
+// One student's homework card: its pages, kept in the order of their page keys (zypno). Keys that are
+// numbers order by value ("2" before "10"), ahead of any other key; other keys by their bytes.
 #pragma once
 
 #include "common/OMR_ZY.h"
 
+#include <string>
 #include <vector>
 
 class XS_ZYK {
@@ -11,6 +13,23 @@ public:
     virtual ~XS_ZYK() = default;
     XS_ZYK(const XS_ZYK&) = default;
     XS_ZYK& operator=(const XS_ZYK&) = default;
+
+    // Adds a recognised page, replacing the page with the same key, renumbers the questions of all pages
+    // and returns the number of the new page's first question.
+    int AddPage(OMR_ZY page);
+    int CountQuestions() const;
+    bool HasQuestions(int n) const { return CountQuestions() >= n; }
+    // "k=value,1,mark" for questions 1 to n across the pages, joined by ";".
+    std::string BuildScoreText(int n) const;
+    // Empty when the card fits a question set of n questions; else what is missing or extra, and the
+    // invalid scores: "多了2道题", "4,5", "4,5;分数非法:2:7".
+    std::string CheckScores(int n) const;
+    int GetPageCount() const { return static_cast<int>(pages.size()); }
+    // A copy of page index, or an empty page when there is no such page.
+    OMR_ZY GetPage(int index) const;
+    bool HasPage(const std::string& zypno) const;
+    // The order of pages: whether key a comes before key b.
+    static bool PageKeyLess(const std::string& a, const std::string& b);
 
     std::vector<OMR_ZY> pages;
 };
