@@ -1,6 +1,7 @@
 #include "recognition/TPaperPage.h"
 #include "recognition/MarkMatch.h"
 #include "recognition/TMbTemplate.h"
+#include "recognition/TemplateXml.h"
 #include "tests/support/SheetRenderer.h"
 
 #include "image/CGxImage.h"
@@ -336,4 +337,38 @@ TEST(TPaperPage, OneBoxMarkAndOneFeatureAreaCorrectThePage) {
     EXPECT_GE(locate(corner, page.image.get(), corner->x, corner->y, 20, 20, &at), 85);
     EXPECT_LE(std::abs(at.x - corner->x), 1);
     EXPECT_LE(std::abs(at.y - corner->y), 1);
+}
+
+TEST(TPaperPage, StripBlocksBecomeReferencePoints) {
+    // The committed sheet carries a strip of 8 blocks down its left edge.
+    auto tpl = loadTemplateFile(supportTemplatePath("sheet1.mb"));
+    RenderOptions opt;
+    opt.shiftX = -4;
+    opt.shiftY = 6;
+    opt.skewDegrees = -0.3;
+    TPaperPage page(std::make_unique<CGxImage>(SheetRenderer::render(*tpl, 0, opt), true), 0, tpl.get());
+    ASSERT_EQ(page.locateAndCorrect(tpl.get()), 0) << page.message;
+    ASSERT_NE(page.strips[0], nullptr);
+    EXPECT_EQ(page.strips[0]->num, 8);
+    const tagRECT& want = tpl->page(0)->strips[0]->blocks[3];
+    const tagRECT& got = page.strips[0]->blocks[3];
+    EXPECT_LE(std::abs(got.left - want.left), 1);
+    EXPECT_LE(std::abs(got.top - want.top), 1);
+
+    int blocks = 0, marks = 0, firstBlock = -1;
+    for (std::size_t i = 0; i < page.refPoints.size(); ++i) {
+        const TRefPoint& p = page.refPoints[i];
+        if (p.kind == TRefPoint::kStripBlock) {
+            firstBlock = firstBlock < 0 ? static_cast<int>(i) : firstBlock;
+            ++blocks;
+        } else {
+            ++marks;
+            EXPECT_NE(p.id, 6); // the page-number mark moves from page to page
+        }
+    }
+    EXPECT_EQ(blocks, 8);
+    EXPECT_EQ(marks, 5); // four corners and the page-number leader
+    ASSERT_GE(firstBlock, 0);
+    EXPECT_TRUE(page.acceptReferencePoint(static_cast<std::size_t>(firstBlock)));
+    EXPECT_EQ(page.referenceFoundY(page.refPoints[firstBlock]), page.strips[0]->blocks[0].top);
 }
