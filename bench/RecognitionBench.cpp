@@ -10,6 +10,7 @@
 #include "recognition/TMbTemplate.h"
 #include "recognition/TOmrGroupDef.h"
 #include "recognition/TPaperPage.h"
+#include "tests/support/BoxMark.h"
 #include "tests/support/SheetRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -26,25 +27,6 @@ constexpr int kGroups = 100;
 
 int scaled(int v150, int dpi) {
     return v150 * dpi / 150;
-}
-
-std::unique_ptr<TMbLocateImg> boxMark(int x, int y, int w, int h, int margin) {
-    auto m = std::make_unique<TMbLocateImg>(w, h);
-    for (int r = 0; r < h; ++r) {
-        unsigned char* line = m->getImgLine(r);
-        for (int c = 0; c < w; ++c)
-            line[c] = r >= margin && r < h - margin && c >= margin && c < w - margin ? 0 : 255;
-    }
-    m->threshold = 128;
-    m->type = 1;
-    m->x = x;
-    m->y = y;
-    m->boxLeft = x + margin;
-    m->boxTop = y + margin;
-    m->boxRight = x + w - margin - 1;
-    m->boxBottom = y + h - margin - 1;
-    m->reachX = m->reachY = 100;
-    return m;
 }
 
 // The sheet laid out at 150 dpi and scaled to dpi: 4 columns of 25 questions.

@@ -2,6 +2,7 @@
 #include "recognition/MarkMatch.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TemplateXml.h"
+#include "tests/support/BoxMark.h"
 #include "tests/support/SheetRenderer.h"
 
 #include "image/CGxImage.h"
@@ -16,26 +17,6 @@ namespace {
 constexpr int kDpi = 200;
 constexpr int kPageW = 1654; // A4 at 200 dpi
 constexpr int kPageH = 2339;
-
-// A mark picture: a solid black box inside a white margin.
-std::unique_ptr<TMbLocateImg> boxMark(int x, int y, int w, int h, int margin) {
-    auto m = std::make_unique<TMbLocateImg>(w, h);
-    for (int r = 0; r < h; ++r) {
-        unsigned char* line = m->getImgLine(r);
-        for (int c = 0; c < w; ++c)
-            line[c] = r >= margin && r < h - margin && c >= margin && c < w - margin ? 0 : 255;
-    }
-    m->threshold = 128;
-    m->type = 1;
-    m->x = x;
-    m->y = y;
-    m->boxLeft = x + margin;
-    m->boxTop = y + margin;
-    m->boxRight = x + w - margin - 1;
-    m->boxBottom = y + h - margin - 1;
-    m->reachX = m->reachY = 100;
-    return m;
-}
 
 // A check point: bars of the widths given, black first.
 std::unique_ptr<TMbLocateImg> barsMark(int x, int y, const std::vector<int>& widths) {
