@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -42,7 +43,7 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
         cv::Mat out;
         cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar::all(255));
-        return std::make_unique<CGxImage>(out, true);
+        return std::make_unique<CGxImage>(std::move(out), true);
     } catch (const cv::Exception&) {
         return nullptr;
     }

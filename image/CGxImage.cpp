@@ -1,5 +1,7 @@
 #include "image/CGxImage.h"
 
+#include "image/GreyHistogram.h"
+
 #include "platform/win32/WinTypes.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -83,6 +86,13 @@ CGxImage::CGxImage(const cv::Mat& m, bool buildRows) {
     adopt(m.clone(), buildRows);
 }
 
+CGxImage::CGxImage(cv::Mat&& m, bool buildRows) {
+    // Pixels that another header still shows are copied, as by the constructor above.
+    const bool sole = m.u && m.u->refcount == 1 && m.isContinuous();
+    adopt(sole ? m : m.clone(), buildRows);
+    m.release();
+}
+
 CGxImage::CGxImage(TImageArea* src) {
     setMat(imageAreaToMat(src));
     if (!mat.empty())
@@ -133,28 +143,39 @@ void CGxImage::adopt(const cv::Mat& m, bool buildRows) {
         syncLinesFromMat();
 }
 
-void CGxImage::copyMatToLines() {
+void CGxImage::copyMatToLines(GreyHistogram* histogram) {
     const bool colour = mat.channels() == 3;
+    const size_t cols = static_cast<size_t>(mat.cols);
+    const size_t padding = static_cast<size_t>(bytesPerLine) - cols;
     for (int r = 0; r < mat.rows; ++r) {
         const unsigned char* src = mat.ptr<unsigned char>(r);
         unsigned char* dst = getImgLine(r);
         if (!colour) {
-            std::memcpy(dst, src, static_cast<size_t>(mat.cols));
-            continue;
+            std::memcpy(dst, src, cols);
+        } else {
+            for (size_t c = 0; c < cols; ++c)
+                dst[c] = greyOf(src + 3 * c);
         }
-        for (int c = 0; c < mat.cols; ++c)
-            dst[c] = greyOf(src + 3 * c);
+        std::memset(dst + cols, 0, padding);
+        // Counted while the row is still in the cache.
+        if (histogram)
+            histogram->addRow(dst, mat.cols);
     }
 }
 
 int CGxImage::syncLinesFromMat() {
     if (mat.empty())
         return -1;
-    init(mat.cols, mat.rows, this);
-    copyMatToLines();
-    if (bitCount != 1) {
+    // Every byte of the rows is written below, padding included.
+    allocate(mat.cols, mat.rows, this, false);
+    if (bitCount == 1) {
+        copyMatToLines(nullptr);
+    } else {
+        // The threshold of the whole picture, from the histogram counted on the way.
+        GreyHistogram histogram;
+        copyMatToLines(&histogram);
         bitCount = 8;
-        threshold = calcOptimalThreshold(0, nullptr, nullptr);
+        threshold = histogram.optimalThreshold(0);
     }
     state = kSynced;
     return 1;
@@ -217,7 +238,7 @@ CGxImage* CGxImage::genRotateImage(double degrees) {
         cv::warpAffine(mat, out, turn, mat.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar::all(255));
     }
-    return new CGxImage(out, true);
+    return new CGxImage(std::move(out), true);
 }
 
 CGxImage* CGxImage::genZoomImage(double zx, double zy) {
@@ -231,7 +252,7 @@ CGxImage* CGxImage::genZoomImage(double zx, double zy) {
         return nullptr;
     cv::Mat out;
     cv::resize(mat, out, cv::Size(), zx, zy, cv::INTER_LINEAR);
-    return new CGxImage(out, true);
+    return new CGxImage(std::move(out), true);
 }
 
 CGxImage* CGxImage::genBinarizeImage(int t) {

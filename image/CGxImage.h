@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class GreyHistogram;
+
 class CGxImage : public TImageArea {
 public:
     // State of the two representations.
@@ -29,6 +31,9 @@ public:
     CGxImage();
     // Deep copy of the matrix; rows built when buildRows (state 3), else state 1.
     CGxImage(const cv::Mat& mat, bool buildRows);
+    // The same, taking over the matrix's pixels instead of copying them when no
+    // other header shares them; the matrix is left empty.
+    CGxImage(cv::Mat&& mat, bool buildRows);
     // Grey matrix copied from the rows of any image; threshold recomputed.
     explicit CGxImage(TImageArea* src);
     // A packed DIB (8-, 1- or 24-bit); throws the text "不认识的图像格式" for others.
@@ -98,7 +103,8 @@ private:
     void setMat(const cv::Mat& mat);
     // Takes a matrix in (normalised), building the rows when asked.
     void adopt(const cv::Mat& mat, bool buildRows);
-    void copyMatToLines();
+    // Fills every byte of the allocated rows; counts them into histogram when given.
+    void copyMatToLines(GreyHistogram* histogram);
 
     cv::Mat mat;
     int state = kEmpty;

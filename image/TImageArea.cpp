@@ -71,6 +71,10 @@ int TImageArea::calcBytesPerLine(int width, int bitsPerPixel) {
 }
 
 void TImageArea::init(int width, int height, TImageArea* image) {
+    allocate(width, height, image, true);
+}
+
+void TImageArea::allocate(int width, int height, TImageArea* image, bool clear) {
     if (!image)
         return;
     image->releaseImgLines();
@@ -79,8 +83,10 @@ void TImageArea::init(int width, int height, TImageArea* image) {
         static_cast<long long>(calcBytesPerLine(width, 8)) * height > INT32_MAX)
         throw std::length_error("image size out of range");
     const int stride = calcBytesPerLine(width, 8);
-    // The buffer is cleared so that row padding never carries stale heap bytes into files.
-    auto* buffer = new unsigned char[static_cast<std::size_t>(stride) * height]();
+    // The buffer is cleared so that row padding never carries stale heap bytes into
+    // files; a caller that writes every byte of every row itself may skip that.
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
+    auto* buffer = clear ? new unsigned char[size]() : new unsigned char[size];
     unsigned char** rows;
     try {
         rows = new unsigned char*[height];

@@ -147,6 +147,10 @@ public:
     int threshold = -1;
 
 protected:
+    // init, leaving the pixel bytes (padding included) uncleared when clear is
+    // false: for callers that write every byte of every row.
+    static void allocate(int width, int height, TImageArea* image, bool clear);
+
     unsigned char** imgLines = nullptr; // row 0 is the top row
     int width = 0;
     int height = 0;

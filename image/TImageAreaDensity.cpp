@@ -1,6 +1,8 @@
 // Black counts and densities, the histogram threshold and binarisation of TImageArea.
 #include "image/TImageArea.h"
 
+#include "image/GreyHistogram.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -230,86 +232,15 @@ int TImageArea::calcOptimalThreshold(int method, tagRECT* rect, TImageArea* mask
             return -4;
     }
 
-    double h[256] = {};
+    GreyHistogram histogram;
     for (int y = y0; y < y1; ++y) {
-        const unsigned char* row = getImgLine(y);
-        const unsigned char* m = mask ? mask->getImgLine(y) : nullptr;
-        for (int x = x0; x < x1; ++x)
-            if (!m || m[x])
-                h[row[x]] += 1;
+        const unsigned char* row = getImgLine(y) + x0;
+        if (mask)
+            histogram.addRow(row, mask->getImgLine(y) + x0, x1 - x0);
+        else
+            histogram.addRow(row, x1 - x0);
     }
-
-    int lo = 0;
-    while (lo < 255 && h[lo] == 0)
-        ++lo;
-    int hi = 255;
-    while (hi > 0 && h[hi] == 0)
-        --hi;
-    if (hi < lo)
-        return -1;
-    if (lo == hi)
-        return lo == 0 ? -5 : lo - 1;
-
-    double n = 0, s1 = 0, s2 = 0;
-    for (int k = lo; k <= hi; ++k) {
-        n += h[k];
-        s1 += k * h[k];
-        s2 += static_cast<double>(k) * k * h[k];
-    }
-
-    // Best t and its value per criterion; -1 while a criterion has not been evaluated.
-    int best[4] = {-1, -1, -1, -1};
-    double bestValue[4] = {};
-    auto offer = [&](int c, int t, double value) {
-        if (best[c] < 0 || value > bestValue[c]) {
-            best[c] = t;
-            bestValue[c] = value;
-        }
-    };
-
-    double w0 = 0, m0 = 0, q0 = 0;
-    for (int t = lo; t < hi; ++t) {
-        w0 += h[t];
-        m0 += t * h[t];
-        q0 += static_cast<double>(t) * t * h[t];
-        const double w1 = n - w0;
-        const double var0 = q0 / w0 - (m0 / w0) * (m0 / w0);
-        const double var1 = (s2 - q0) / w1 - ((s1 - m0) / w1) * ((s1 - m0) / w1);
-
-        offer(0, t, -(var0 * w0 + var1 * w1));
-
-        if (var0 > 0 && var1 > 0)
-            offer(1, t, w0 * std::log(w0 / std::sqrt(var0)) + w1 * std::log(w1 / std::sqrt(var1)));
-
-        double e0 = 0, e1 = 0, l = 0, r = 0;
-        for (int k = lo; k <= t; ++k) {
-            if (h[k] > 0)
-                e0 += h[k] * std::log(h[k] / w0) / w0;
-            l += h[k] * static_cast<double>(t - k) * (t - k);
-        }
-        for (int k = t + 1; k <= hi; ++k) {
-            if (h[k] > 0)
-                e1 += h[k] * std::log(h[k] / w1) / w1;
-            r += h[k] * static_cast<double>(k - t) * (k - t);
-        }
-        offer(2, t, -e0 - e1);
-        offer(3, t, l + r > 0 ? -std::fabs((l - r) / (l + r)) : 0.0);
-    }
-
-    int t;
-    if (method >= 1 && method <= 4) {
-        t = best[method - 1];
-    } else {
-        int sum = 0, found = 0;
-        for (int b : best) {
-            if (b >= 0) {
-                sum += b;
-                ++found;
-            }
-        }
-        t = found ? sum / found : (lo + hi) / 2;
-    }
-    return lo < t && t < hi ? t : (lo + hi) / 2;
+    return histogram.optimalThreshold(method);
 }
 
 TImageArea* TImageArea::genBinarizeImage(TImageArea* image, int threshold) {

@@ -1,0 +1,124 @@
+#include "image/GreyHistogram.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+void GreyHistogram::addRow(const unsigned char* row, int n) {
+    int i = 0;
+    // Eight pixels per load, each into its own table.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, row + i, sizeof v);
+        for (int k = 0; k < kParts; ++k)
+            ++parts[k][(v >> (8 * k)) & 0xff];
+    }
+    for (; i < n; ++i)
+        ++parts[i & (kParts - 1)][row[i]];
+}
+
+void GreyHistogram::addRow(const unsigned char* row, const unsigned char* mask, int n) {
+    for (int i = 0; i < n; ++i)
+        if (mask[i])
+            ++parts[i & (kParts - 1)][row[i]];
+}
+
+std::uint64_t GreyHistogram::count(int level) const {
+    std::uint64_t sum = 0;
+    for (const auto& part : parts)
+        sum += part[level];
+    return sum;
+}
+
+int GreyHistogram::optimalThreshold(int method) const {
+    // Counts as doubles: every sum below of counts, levels and their squares is
+    // a whole number far below 2^53, so it is exact whatever the order of adding.
+    double h[256];
+    for (int k = 0; k < 256; ++k)
+        h[k] = static_cast<double>(count(k));
+
+    int lo = 0;
+    while (lo < 255 && h[lo] == 0)
+        ++lo;
+    int hi = 255;
+    while (hi > 0 && h[hi] == 0)
+        --hi;
+    if (hi < lo)
+        return -1;
+    if (lo == hi)
+        return lo == 0 ? -5 : lo - 1;
+
+    double n = 0, s1 = 0, s2 = 0;
+    for (int k = lo; k <= hi; ++k) {
+        n += h[k];
+        s1 += k * h[k];
+        s2 += static_cast<double>(k) * k * h[k];
+    }
+    // The occupied levels, for the entropy sums.
+    int used[256];
+    int usedCount = 0;
+    for (int k = lo; k <= hi; ++k)
+        if (h[k] > 0)
+            used[usedCount++] = k;
+
+    // Best t and its value per criterion; -1 while a criterion has not been evaluated.
+    int best[4] = {-1, -1, -1, -1};
+    double bestValue[4] = {};
+    auto offer = [&](int c, int t, double value) {
+        if (best[c] < 0 || value > bestValue[c]) {
+            best[c] = t;
+            bestValue[c] = value;
+        }
+    };
+
+    double w0 = 0, m0 = 0, q0 = 0;
+    int split = 0; // used[0 .. split) are the occupied levels up to t
+    for (int t = lo; t < hi; ++t) {
+        w0 += h[t];
+        m0 += t * h[t];
+        q0 += static_cast<double>(t) * t * h[t];
+        const double w1 = n - w0;
+        const double var0 = q0 / w0 - (m0 / w0) * (m0 / w0);
+        const double var1 = (s2 - q0) / w1 - ((s1 - m0) / w1) * ((s1 - m0) / w1);
+
+        offer(0, t, -(var0 * w0 + var1 * w1));
+
+        if (var0 > 0 && var1 > 0)
+            offer(1, t, w0 * std::log(w0 / std::sqrt(var0)) + w1 * std::log(w1 / std::sqrt(var1)));
+
+        while (split < usedCount && used[split] <= t)
+            ++split;
+        double e0 = 0, e1 = 0;
+        for (int i = 0; i < split; ++i) {
+            const int k = used[i];
+            e0 += h[k] * std::log(h[k] / w0) / w0;
+        }
+        for (int i = split; i < usedCount; ++i) {
+            const int k = used[i];
+            e1 += h[k] * std::log(h[k] / w1) / w1;
+        }
+        offer(2, t, -e0 - e1);
+
+        // The second moments about t of the two classes, summed level by level
+        // in whole numbers: L = t²·w0 − 2t·m0 + q0, R likewise above t.
+        const double td = t;
+        const double l = td * td * w0 - 2 * td * m0 + q0;
+        const double r = (s2 - q0) - 2 * td * (s1 - m0) + td * td * (n - w0);
+        offer(3, t, l + r > 0 ? -std::fabs((l - r) / (l + r)) : 0.0);
+    }
+
+    int t;
+    if (method >= 1 && method <= 4) {
+        t = best[method - 1];
+    } else {
+        int sum = 0, found = 0;
+        for (int b : best) {
+            if (b >= 0) {
+                sum += b;
+                ++found;
+            }
+        }
+        t = found ? sum / found : (lo + hi) / 2;
+    }
+    return lo < t && t < hi ? t : (lo + hi) / 2;
+}

@@ -1,0 +1,32 @@
+// Grey-level histogram of 8-bit rows, and the black threshold chosen from it
+// (the criteria behind TImageArea::calcOptimalThreshold). A page is counted
+// once, row by row, by whoever walks its pixels anyway: building the rows of a
+// new page image counts them on the way.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class GreyHistogram {
+public:
+    // Counts every byte of row[0 .. n).
+    void addRow(const unsigned char* row, int n);
+    // Counts the bytes of row[0 .. n) whose mask byte is not zero.
+    void addRow(const unsigned char* row, const unsigned char* mask, int n);
+    // Pixels counted at one level.
+    std::uint64_t count(int level) const;
+
+    // The threshold of the counted pixels: -1 when none were counted, -5 when
+    // all are 0, one below the level when all share it; otherwise method 1 to 4
+    // picks one criterion (within-class variance, minimum error, entropy,
+    // balanced second moments) and any other method averages them.
+    int optimalThreshold(int method) const;
+
+private:
+    // Neighbouring pixels mostly share a level (paper): eight tables let
+    // consecutive increments go to different counters instead of waiting on
+    // each other. A table holds at most an eighth of the pixels of an image
+    // (below 2^31 bytes), so 32 bits do.
+    static constexpr int kParts = 8;
+    std::array<std::array<std::uint32_t, 256>, kParts> parts{};
+};
