@@ -91,6 +91,8 @@ public:
     int calcDensityPerColumn(int x, int y, int n);
     static int calcDensityPerColumn(TImageArea* image, int x);
     static int calcDensityPerColumn(TImageArea* image, int x, int y, int n);
+    // counts[i] = calcDensityPerColumn(image, x + i, y, h) for every i in [0, w).
+    static void calcDensityPerColumns(TImageArea* image, int x, int y, int w, int h, int* counts);
     static int calcDensityPerColumnR(TImageArea* image, int x);
     static int calcDensityPerColumnR(TImageArea* image, int x, int y, int n);
 

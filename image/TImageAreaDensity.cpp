@@ -7,11 +7,27 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 int TImageArea::calcDensityPerLine(unsigned char* row, int threshold, int x, int n) {
+    if (n <= 0 || threshold <= 0)
+        return 0;
+    if (threshold > 255)
+        return n;
+    // Byte against byte, counted in blocks that a byte counter holds: the
+    // compiler turns this into wide compares.
+    const auto t = static_cast<unsigned char>(threshold);
+    const unsigned char* p = row + x;
     int count = 0;
-    for (int i = x; i < x + n; ++i)
-        count += row[i] < threshold;
+    while (n > 0) {
+        const int m = std::min(n, 255);
+        unsigned char block = 0;
+        for (int i = 0; i < m; ++i)
+            block += p[i] < t;
+        count += block;
+        p += m;
+        n -= m;
+    }
     return count;
 }
 
@@ -64,6 +80,22 @@ int TImageArea::calcDensityPerColumn(TImageArea* image, int x, int y, int n) {
     for (int i = y; i < y + n; ++i)
         count += image->getImgLine(i)[x] < image->threshold;
     return count;
+}
+
+void TImageArea::calcDensityPerColumns(TImageArea* image, int x, int y, int w, int h, int* counts) {
+    if (w <= 0)
+        return;
+    std::fill(counts, counts + w, 0);
+    const int t = image->threshold;
+    if (t <= 0)
+        return;
+    // Row by row: one row pointer per row and a straight run of bytes, instead
+    // of a row pointer per pixel down every column.
+    for (int i = y; i < y + h; ++i) {
+        const unsigned char* row = image->getImgLine(i) + x;
+        for (int j = 0; j < w; ++j)
+            counts[j] += row[j] < t;
+    }
 }
 
 int TImageArea::calcDensityPerColumnR(TImageArea* image, int x) {
@@ -193,11 +225,14 @@ double TImageArea::calcRectMarkAvgGray(TImageArea* image, int x, int y, int w, i
 
 double TImageArea::findRectLineH(TImageArea* image, int x1, int y1, int x2, int y2, int minCount) {
     int hits = 0;
-    for (int x = x1; x <= x2; ++x) {
-        if (x < 0 || x >= image->width)
-            continue;
-        if (calcDensityPerColumn(image, x, y1, y2 - y1 + 1) >= minCount)
-            ++hits;
+    // Columns beyond the width are misses.
+    const int from = std::max(x1, 0), to = std::min(x2, image->width - 1);
+    if (from <= to) {
+        std::vector<int> counts(static_cast<std::size_t>(to - from + 1));
+        calcDensityPerColumns(image, from, y1, to - from + 1, y2 - y1 + 1, counts.data());
+        for (int c : counts)
+            if (c >= minCount)
+                ++hits;
     }
     return hits * 100.0 / (x2 - x1 + 1);
 }

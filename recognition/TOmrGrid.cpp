@@ -195,11 +195,13 @@ void TOmrGrid::calcColumnProfile() {
         return;
     if (columnProfile.size() != static_cast<std::size_t>(width))
         columnProfile.assign(width, 0);
-    int x0 = x - dx, y0 = y - dy;
-    for (int i = 0; i < width; ++i) {
-        Clip c = clipRect(image, x0 + i, y0, 1, height);
-        columnProfile[i] = c.empty() ? 0 : TImageArea::calcDensityPerColumn(image, c.x, c.y, c.h);
-    }
+    const int x0 = x - dx, y0 = y - dy;
+    // Columns outside the image count nothing; the others are counted together,
+    // row by row, over the rows inside it.
+    std::fill(columnProfile.begin(), columnProfile.end(), 0);
+    const Clip c = clipRect(image, x0, y0, width, height);
+    if (!c.empty())
+        TImageArea::calcDensityPerColumns(image, c.x, c.y, c.w, c.h, columnProfile.data() + (c.x - x0));
 }
 
 int TOmrGrid::lineThreshold() const {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,33 @@ TEST(TImageAreaDensity, RowAndColumnCounts) {
     EXPECT_EQ(TImageArea::calcDensityPerColumn(img.get(), 1, 1, 2), 2);
     EXPECT_EQ(TImageArea::calcDensityPerColumnR(img.get(), 1, 0, 2), 1);
     EXPECT_EQ(img->calcDensityPerColumn(4, 0, 3), 2);
+}
+
+TEST(TImageAreaDensity, LongRowsColumnsTogetherAndEveryThresholdCountLikeOnePixelAtATime) {
+    // Rows longer than a byte counter holds, thresholds outside 1..255, and the
+    // columns of a rectangle counted together.
+    Image img(TImageArea::create(700, 40));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 700; ++x)
+            img->getImgLine(y)[x] = static_cast<unsigned char>((x * 37 + y * 101 + x * y) % 256);
+    for (int t : {-1, 0, 1, 2, 128, 255, 256, 1000}) {
+        img->threshold = t;
+        for (int n : {0, 1, 254, 255, 256, 511, 600, 700}) {
+            const int x = n == 700 ? 0 : 77;
+            int plain = 0;
+            for (int i = x; i < x + n; ++i)
+                plain += img->getImgLine(5)[i] < t;
+            EXPECT_EQ(TImageArea::calcDensityPerLine(img->getImgLine(5), t, x, n), plain) << t << " " << n;
+            EXPECT_EQ(TImageArea::calcDensityPerLineR(img->getImgLine(5), t, x, n), plain) << t << " " << n;
+        }
+        std::vector<int> counts(300, -7);
+        TImageArea::calcDensityPerColumns(img.get(), 390, 3, 300, 31, counts.data());
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(counts[i], TImageArea::calcDensityPerColumn(img.get(), 390 + i, 3, 31))
+                << t << " " << i;
+        TImageArea::calcDensityPerColumns(img.get(), 0, 0, 300, 0, counts.data());
+        EXPECT_EQ(counts[0], 0);
+    }
 }
 
 TEST(TImageAreaDensity, BlackRunsStopAtTheFirstWhitePixelOrTheLimit) {
