@@ -257,8 +257,13 @@ bool fixPosition(TOmrGroup& g) {
     const int rowShift = at(d.ay, 0) - a;
     g.dy += rowShift;
     const int b = findColumnStart(g);
-    if (b >= kStartNoSearch)
+    if (b >= kStartNoSearch) {
+        // A row start that the printed row borders do not confirm (a dark line
+        // of filled cells on a sheet whose boxes dropped out) is not kept.
+        if (rowShift != 0 && checkRowBorders(g) < 0)
+            g.dy -= rowShift;
         return false;
+    }
     const int columnShift = at(d.ax, 0) - b;
     g.dx += columnShift;
     if (a == 0 && b == 0)

@@ -66,9 +66,14 @@ TEST_P(ExamineePageEndToEnd, ReadsNumberAndAnswersOfPageTwo) {
     EXPECT_EQ(answerOf(*page, "S#9-13"), "A,B,C,D,A");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scans, ExamineePageEndToEnd,
-                         testing::Values(Case{"sheet3_200.mb", false, 0.0, 0.0, 0},
-                                         Case{"sheet3_200.mb", true, 0.0, 0.0, 0},
-                                         Case{"sheet3_300.mb", false, -1.0, 6.0, 75}));
+// At 300 dpi the page is skewed both ways, fed upside down, and read straight
+// with noise and JPEG as well (a dark line of filled cells once passed for a row
+// border there and moved the examinee group by a row).
+INSTANTIATE_TEST_SUITE_P(
+    Scans, ExamineePageEndToEnd,
+    testing::Values(Case{"sheet3_200.mb", false, 0.0, 0.0, 0}, Case{"sheet3_200.mb", true, 0.0, 0.0, 0},
+                    Case{"sheet3_300.mb", false, -1.0, 6.0, 75}, Case{"sheet3_300.mb", false, 2.0, 6.0, 75},
+                    Case{"sheet3_300.mb", false, -2.0, 6.0, 75}, Case{"sheet3_300.mb", true, 2.0, 6.0, 75},
+                    Case{"sheet3_300.mb", false, 0.0, 6.0, 75}));
 
 } // namespace

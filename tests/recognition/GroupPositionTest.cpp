@@ -60,13 +60,20 @@ TEST(GroupPosition, SearchSwitchedByUsOrThePageOptionBits) {
     EXPECT_EQ(findRowStart(off.group), kStartInkedBothEnds);
 }
 
-// The first row border printed 5 lines lower than the shift puts it lowers dy by
-// 5; the column search then finds nothing and the new dy stays.
+// The first row printed 5 lines lower than the shift puts it lowers dy by 5 when
+// its borders confirm it; the column search then finds nothing and the new dy
+// stays. A lone dark line (a filled cell's edge, boxes dropped out) is not a
+// row border: the shift of the placement stays.
 TEST(GroupPosition, RowFoundColumnNot) {
-    Fixture f({20 + 6 + 5});
-    EXPECT_FALSE(fixPosition(f.group));
-    EXPECT_EQ(f.group.dy, -5);
-    EXPECT_EQ(f.group.dx, 0);
+    Fixture boxed({20 + 6 + 5, 20 + 19 + 5});
+    EXPECT_FALSE(fixPosition(boxed.group));
+    EXPECT_EQ(boxed.group.dy, -5);
+    EXPECT_EQ(boxed.group.dx, 0);
+
+    Fixture lone({20 + 6 + 5});
+    EXPECT_FALSE(fixPosition(lone.group));
+    EXPECT_EQ(lone.group.dy, 0);
+    EXPECT_EQ(lone.group.dx, 0);
 }
 
 TEST(GroupPosition, CheckPointOfAGroup) {

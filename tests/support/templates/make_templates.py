@@ -3,7 +3,8 @@
 
 The layouts are drawn in 150-dpi pixels on A4 (1240 x 1754) and scaled to the
 template's resolution, as a template made from scans at that resolution would be.
-sheet3 is two pages whose second page carries its own examinee number. Every mark picture is stored the
+sheet3 is two pages whose second page carries its own examinee number; its
+page-number marks and group sit beside their leader, as on a sheet meant for skewed feeds. Every mark picture is stored the
 way the template reader expects it: the pixel buffer bottom row first, each row
 padded to a multiple of 4 bytes, in Base64. Run it again after changing a layout;
 the files are committed so that the tests need no Python.
@@ -92,6 +93,14 @@ def page_number_marks(page):
     return out
 
 
+def compact_page_number(page, pages):
+    """A page-number leader with its page marks beside it and the page-number group
+    stacked under it, so that a skewed page still shows them where the leader says."""
+    out = scaled_mark("mli", 8, "页码前导", 520, 40, 40, 26, 1, 4)
+    out += scaled_mark("mli", 7, "页码", 566 + 36 * (page - 1), 40, 30, 26, 1, 4)
+    return out, group("PNO", 1, 520, 80, 1, pages, 2, lambda r, c: str(r + 1))
+
+
 def check_point(page):
     widths = [6, 3, 3, 6, 9, 3, 3, 3, 6, 6, 3, 9, 3, 6] if page == 1 else [3, 6, 9, 3, 3, 6, 3, 9, 6, 3, 3, 6]
     w, h = px(90), px(24)
@@ -129,12 +138,17 @@ def group(name, otype, x, y, items, options, direct, texts, multi=1, cell=(24, 1
 LETTERS = "ABCD"
 
 
-def page_xml(page, pages, body):
+def page_xml(page, pages, body, compact=False):
     out = f'  <page dpi="{DPI}" dup="1" minzoom="5" minangle="0.3" binaryThrould="0" fillType="1">\n'
-    out += corner_marks() + page_number_marks(page) + check_point(page)
+    if compact:
+        marks, pno = compact_page_number(page, pages)
+    else:
+        marks = page_number_marks(page)
+        pno = group("PNO", 1, 900, 44, 1, pages, 1, lambda r, c: str(c + 1), pitch=(36, 24))
+    out += corner_marks() + marks + check_point(page)
     if page == 1:
         out += strip()
-    out += group("PNO", 1, 900, 44, 1, pages, 1, lambda r, c: str(c + 1), pitch=(36, 24))
+    out += pno
     out += body
     out += "  </page>\n"
     return out
@@ -157,11 +171,11 @@ def sheet3_page2_body():
             + group("S#9-13", 5, 120, 480, 5, 4, 1, lambda r, c: LETTERS[c], pitch=(40, 26)))
 
 
-def write(name, pages, dpi=BASE_DPI):
+def write(name, pages, dpi=BASE_DPI, compact=False):
     set_dpi(dpi)
     xml = '<?xml version="1.0" encoding="UTF-8"?>\n'
     xml += f'<mb ver="1.0" flag="QVMB01" dup="1" dpi="{DPI}" minangle="0.3" minzoom="5" locm="0" testh="2026" kmh="01">\n'
-    xml += "".join(page_xml(i + 1, len(pages), body) for i, body in enumerate(pages))
+    xml += "".join(page_xml(i + 1, len(pages), body, compact) for i, body in enumerate(pages))
     xml += "</mb>\n"
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "w", encoding="utf-8") as f:
         f.write(xml)
@@ -170,4 +184,4 @@ def write(name, pages, dpi=BASE_DPI):
 write("sheet1.mb", [sheet1_body()])
 write("sheet2.mb", [sheet1_body(), sheet2_page2_body()])
 for dpi in (200, 300):
-    write(f"sheet3_{dpi}.mb", [sheet1_body(), sheet3_page2_body()], dpi)
+    write(f"sheet3_{dpi}.mb", [sheet1_body(), sheet3_page2_body()], dpi, compact=True)
