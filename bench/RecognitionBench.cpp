@@ -1,8 +1,11 @@
 // Recognition of whole A4 sheets, entry to result string, the way the scanning
 // screens run it: a one-page template of 100 single-choice questions (one option
 // group each, four options) with four corner box marks, at 200 and 300 dpi, with
-// and without skew, from a decoded image and from a JPEG file.
+// and without skew, from a decoded image and from a JPEG file. Also a two-page
+// 300-dpi sheet fed upside down, whose page-number search first fails on the
+// unturned image, and the patch search that such failed mark searches end in.
 #include "image/CGxImage.h"
+#include "image/PatchMatch.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/PaperPageEntry.h"
 #include "recognition/ResultString.h"
@@ -10,6 +13,7 @@
 #include "recognition/TMbTemplate.h"
 #include "recognition/TOmrGroupDef.h"
 #include "recognition/TPaperPage.h"
+#include "recognition/TemplateXml.h"
 #include "tests/support/BoxMark.h"
 #include "tests/support/SheetRenderer.h"
 
@@ -119,8 +123,75 @@ void BM_RecogniseJpegFile(benchmark::State& state) {
     }
 }
 
+// Page 2 of the committed two-page 300-dpi sheet, filled in and fed upside down.
+struct UpsideDownSheet {
+    std::unique_ptr<TMbTemplate> tpl;
+    cv::Mat page;
+};
+
+UpsideDownSheet& upsideDownSheet() {
+    static UpsideDownSheet s = [] {
+        UpsideDownSheet u;
+        u.tpl = loadTemplateFile(supportTemplatePath("sheet3_300.mb"));
+        if (!u.tpl)
+            throw std::runtime_error("sheet3_300.mb did not load");
+        const TMbPage& layout = *u.tpl->page(1);
+        RenderOptions o;
+        o.fills = SheetRenderer::fillsForText(*layout.findGroup("KSH"), "20123456789");
+        for (auto& f : SheetRenderer::fillsForAnswers(*layout.findGroup("S#9-13"), {"A", "B", "C", "D", "A"}))
+            o.fills.push_back(f);
+        o.upsideDown = true;
+        o.noiseSigma = 4;
+        u.page = SheetRenderer::render(*u.tpl, 1, o);
+        return u;
+    }();
+    return s;
+}
+
+void BM_RecogniseUpsideDown300(benchmark::State& state) {
+    UpsideDownSheet& s = upsideDownSheet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_unique<CGxImage>(s.page, true);
+        state.ResumeTiming();
+        auto page = genPaperPage(s.tpl.get(), std::move(image), 0, 0, nullptr, false);
+        countMarkedGroups(page.get());
+        evaluateAnswers(page.get());
+        if (page->pageno != 1 || !page->turned)
+            throw std::runtime_error("the upside-down sheet was not read as page 2");
+        benchmark::DoNotOptimize(toResultString(page.get()));
+    }
+}
+
+// One search of a 80 x 60 mark over about 900 x 900 placements in the middle of
+// the page, where it is not: every placement is scored until the early stop.
+// arg: 1 compares black and white images byte for byte, 0 by their thresholds.
+void BM_FindBestMatchWide(benchmark::State& state) {
+    UpsideDownSheet& s = upsideDownSheet();
+    const bool binary = state.range(0) != 0;
+    CGxImage grey(s.page, true);
+    std::unique_ptr<TImageArea> bw;
+    TImageArea* image = &grey;
+    TImageArea* mark = s.tpl->page(0)->marks[0].get();
+    std::unique_ptr<TImageArea> bwMark;
+    if (binary) {
+        bw.reset(grey.genBinarizeImage(grey.threshold));
+        bwMark.reset(mark->genBinarizeImage(mark->threshold));
+        image = bw.get();
+        mark = bwMark.get();
+    }
+    int score = 0;
+    tagPOINT pos{0, 0};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(score = findBestMatch(image, image->getWidth() / 2, image->getHeight() / 2,
+                                                       450, 450, mark, 15, 100, &pos));
+    state.counters["score"] = score;
+}
+
 } // namespace
 
+BENCHMARK(BM_RecogniseUpsideDown300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBestMatchWide)->Arg(0)->Arg(1)->ArgName("binary")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecogniseDecoded)
     ->ArgsProduct({{200, 300}, {0, 15}})
     ->ArgNames({"dpi", "skew10"})

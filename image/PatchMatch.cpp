@@ -3,11 +3,312 @@
 #include "image/TImageArea.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The pixels of the patch and of the page around it are turned into rows of bits
+// once, so that scoring a placement costs a shift, an exclusive or and a bit count
+// for every 64 pixels. Each pixel's bit is its "colour" under the comparison in
+// force: black against its own image's threshold, or, for black-and-white images
+// compared byte for byte, equal to one of the two byte values both images hold
+// (eight bit planes, one per bit of the byte, when they hold more than two).
 
 namespace {
 
+using Word = std::uint64_t;
+constexpr int kWordBits = 64;
+
 bool hasPixels(TImageArea* image) {
     return image && image->getBits() && image->getWidth() > 0 && image->getHeight() > 0;
+}
+
+int wordsFor(long long bits) {
+    return static_cast<int>((bits + kWordBits - 1) / kWordBits);
+}
+
+// How a byte becomes one bit.
+struct Coding {
+    enum Kind { Black, Equal, BitOfByte } kind = Black;
+    int value = 0; // threshold, byte value or bit number
+
+    bool bit(unsigned char b) const {
+        switch (kind) {
+        case Black:
+            return b < value;
+        case Equal:
+            return b == value;
+        case BitOfByte:
+            return (b >> value) & 1;
+        }
+        return false;
+    }
+};
+
+#if defined(__SSE2__)
+// The bits of 16 bytes under the coding, in the order of the bytes.
+unsigned bits16(__m128i v, const Coding& c) {
+    switch (c.kind) {
+    case Coding::Black:
+        if (c.value <= 0)
+            return 0;
+        if (c.value > 255)
+            return 0xFFFF;
+        // b < t is b <= t - 1, that is min(b, t - 1) == b, in unsigned bytes.
+        return static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c.value - 1))), v)));
+    case Coding::Equal:
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c.value)))));
+    case Coding::BitOfByte:
+        // Bring the wanted bit to the top of each byte; the movemask reads the tops.
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(v, 7 - c.value)));
+    }
+    return 0;
+}
+#endif
+
+// Packs n bytes into words, byte j at bit j % 64 of word j / 64; bits past n are 0.
+void packRow(const unsigned char* src, int n, const Coding& c, Word* dst) {
+    std::fill(dst, dst + wordsFor(n), Word{0});
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j));
+        dst[j / kWordBits] |= static_cast<Word>(bits16(v, c)) << (j % kWordBits);
+    }
+#endif
+    for (; j < n; ++j)
+        dst[j / kWordBits] |= static_cast<Word>(c.bit(src[j])) << (j % kWordBits);
+}
+
+// True when every byte of the rectangle is u or v.
+bool onlyValues(TImageArea* image, int x, int y, int w, int h, unsigned char u, unsigned char v) {
+    for (int r = y; r < y + h; ++r) {
+        const unsigned char* row = image->getImgLine(r) + x;
+        int j = 0;
+#if defined(__SSE2__)
+        const __m128i vu = _mm_set1_epi8(static_cast<char>(u)), vv = _mm_set1_epi8(static_cast<char>(v));
+        for (; j + 16 <= w; j += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, vu), _mm_cmpeq_epi8(b, vv))) != 0xFFFF)
+                return false;
+        }
+#endif
+        for (; j < w; ++j)
+            if (row[j] != u && row[j] != v)
+                return false;
+    }
+    return true;
+}
+
+// The codings of the patch and of the page (1 or 8 planes), chosen so that a pixel
+// disagrees exactly when one of its planes differs.
+struct Codings {
+    int planes = 1;
+    Coding patch[8];
+    Coding image[8];
+};
+
+// imageRect: the part of the page that will be compared (x, y, w, h).
+Codings chooseCodings(TImageArea* image, const int* imageRect, TImageArea* patch, bool exactBytes) {
+    Codings c;
+    if (!exactBytes) {
+        c.patch[0] = {Coding::Black, patch->threshold};
+        c.image[0] = {Coding::Black, image->threshold};
+        return c;
+    }
+    // Black-and-white pages hold two byte values; one bit then tells them apart.
+    const int pw = patch->getWidth(), ph = patch->getHeight();
+    const unsigned char u = patch->getImgLine(0)[0];
+    unsigned char v = u;
+    for (int r = 0; r < ph && v == u; ++r) {
+        const unsigned char* row = patch->getImgLine(r);
+        for (int j = 0; j < pw; ++j)
+            if (row[j] != u) {
+                v = row[j];
+                break;
+            }
+    }
+    // With one value in the patch, "equal to it" decides every page byte.
+    if (onlyValues(patch, 0, 0, pw, ph, u, v) &&
+        (u == v || onlyValues(image, imageRect[0], imageRect[1], imageRect[2], imageRect[3], u, v))) {
+        c.patch[0] = c.image[0] = {Coding::Equal, u};
+        return c;
+    }
+    c.planes = 8;
+    for (int p = 0; p < 8; ++p)
+        c.patch[p] = c.image[p] = {Coding::BitOfByte, p};
+    return c;
+}
+
+// A rectangle of an image as rows of bits: for row r, plane p at row(r, p). Each
+// plane row has a spare word at its end, so any 64 bits can be read from any bit
+// offset of it with two word reads.
+struct BitRows {
+    int planes = 1;
+    int stride = 0; // words per plane row
+    std::vector<Word> words;
+
+    void pack(TImageArea* image, int x, int y, int w, int h, const Coding* codes, int planeCount) {
+        planes = planeCount;
+        stride = wordsFor(w) + 1;
+        words.assign(static_cast<std::size_t>(stride) * planes * h, Word{0});
+        for (int r = 0; r < h; ++r)
+            for (int p = 0; p < planes; ++p)
+                packRow(image->getImgLine(y + r) + x, w, codes[p], row(r, p));
+    }
+    Word* row(int r, int p) { return words.data() + (static_cast<std::size_t>(r) * planes + p) * stride; }
+    const Word* row(int r) const { return words.data() + static_cast<std::size_t>(r) * planes * stride; }
+};
+
+// The search loop below is cloned for processors with a bit-count instruction; its
+// helpers must be inlined into each clone to use it.
+#if defined(__GNUC__)
+#define PATCHMATCH_INLINE inline __attribute__((always_inline))
+#else
+#define PATCHMATCH_INLINE inline
+#endif
+
+// Rows of bits to compare: n bits of row a from bit `shift` of its first word
+// against the first n bits of row b, planes aPlane and bPlane words apart.
+struct RowPair {
+    int planes;
+    int words;     // words holding n bits
+    Word lastMask; // bits of n in the last of them
+    int aPlane, bPlane;
+};
+
+RowPair rowPair(int n, int planes, int aPlane, int bPlane) {
+    const int rest = n % kWordBits;
+    return {planes, wordsFor(n), rest ? (Word{1} << rest) - 1 : ~Word{0}, aPlane, bPlane};
+}
+
+// 64 bits of a row from bit `shift` of word w (the next word is always there).
+PATCHMATCH_INLINE Word bitsAt(const Word* w, int shift) {
+    // (w << 1) << (63 - shift) is w << (64 - shift), and 0 when shift is 0.
+    return (w[0] >> shift) | ((w[1] << 1) << (kWordBits - 1 - shift));
+}
+
+// Disagreeing pixels of the two rows, over all planes. Words > 0 fixes the word
+// count (the common narrow patches), 0 takes it from rp.
+template <int Planes, int Words>
+PATCHMATCH_INLINE int rowMismatches(const RowPair& rp, const Word* a, int shift, const Word* b) {
+    const int np = Planes > 0 ? Planes : rp.planes;
+    const int nw = Words > 0 ? Words : rp.words;
+    auto diff = [&](int k) {
+        Word x = 0;
+        for (int p = 0; p < np; ++p)
+            x |= bitsAt(a + p * rp.aPlane + k, shift) ^ b[p * rp.bPlane + k];
+        return x;
+    };
+    int d = 0;
+    for (int k = 0; k + 1 < nw; ++k)
+        d += std::popcount(diff(k));
+    return d + std::popcount(diff(nw - 1) & rp.lastMask);
+}
+
+// Disagreements at which the comparison stops: the first count for which
+// count * 100 / area exceeds maxMismatch (area + 1 when none does).
+long long stopCount(long long area, int maxMismatch) {
+    if (maxMismatch < 0)
+        return 0;
+    if (maxMismatch >= 100)
+        return area + 1;
+    return ((maxMismatch + 1LL) * area + 99) / 100;
+}
+
+// A search of the patch over a window of the page, both as bit rows.
+struct Search {
+    RowPair rp;
+    const Word* window;
+    std::size_t windowRow; // words from one window row to the next, all planes
+    const Word* patch;
+    std::size_t patchRow;
+    int pw, ph;
+    long long area, stopAt;
+};
+
+// Agreeing pixels counted up to the early stop, with the patch's top-left at
+// (ox, oy) of the window.
+template <int Planes, int Words> PATCHMATCH_INLINE long long agreementIn(const Search& s, int ox, int oy) {
+    const Word* a = s.window + oy * s.windowRow + ox / kWordBits;
+    const int shift = ox % kWordBits;
+    const Word* b = s.patch;
+    long long d = 0;
+    int rows = 0;
+    while (rows < s.ph) {
+        d += rowMismatches<Planes, Words>(s.rp, a, shift, b);
+        ++rows;
+        if (d >= s.stopAt)
+            break;
+        a += s.windowRow;
+        b += s.patchRow;
+    }
+    return static_cast<long long>(rows) * s.pw - d;
+}
+
+// The fewest agreeing pixels that score at least `score`: agree * 100 / area >= score.
+long long agreementFor(long long area, int score) {
+    if (score <= 0)
+        return 0;
+    if (score > 100)
+        return area + 1;
+    return (score * area + 99) / 100;
+}
+
+// Scores are compared as agreement counts, so a placement costs no division.
+template <int Planes, int Words>
+PATCHMATCH_INLINE int searchWindow(const Search& search, int x0, int x1, int y0, int y1, int target,
+                                   tagPOINT* bestPos) {
+    const Search s = search; // a local copy: the stores to bestPos cannot touch it
+    const long long reached = agreementFor(s.area, target);
+    int best = 0;
+    long long better = agreementFor(s.area, 1);
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const long long agree = agreementIn<Planes, Words>(s, px - x0, py - y0);
+            if (agree >= better) {
+                best = static_cast<int>(agree * 100 / s.area);
+                better = agreementFor(s.area, best + 1);
+                *bestPos = {px, py};
+            }
+            // A score reaching target ends its row, and so the search.
+            if (agree >= reached)
+                return best;
+        }
+    }
+    return best;
+}
+
+// The bit count is one instruction where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PATCHMATCH_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define PATCHMATCH_CLONES
+#endif
+
+PATCHMATCH_CLONES int searchOnePlane(const Search& s, int x0, int x1, int y0, int y1, int target,
+                                     tagPOINT* bestPos) {
+    switch (s.rp.words) {
+    case 1:
+        return searchWindow<1, 1>(s, x0, x1, y0, y1, target, bestPos);
+    case 2:
+        return searchWindow<1, 2>(s, x0, x1, y0, y1, target, bestPos);
+    case 3:
+        return searchWindow<1, 3>(s, x0, x1, y0, y1, target, bestPos);
+    default:
+        return searchWindow<1, 0>(s, x0, x1, y0, y1, target, bestPos);
+    }
+}
+
+PATCHMATCH_CLONES int searchPlanes(const Search& s, int x0, int x1, int y0, int y1, int target,
+                                   tagPOINT* bestPos) {
+    return searchWindow<0, 0>(s, x0, x1, y0, y1, target, bestPos);
 }
 
 int matchRate(TImageArea* image, int x, int y, TImageArea* patch, int maxMismatch, bool exactBytes) {
@@ -16,32 +317,38 @@ int matchRate(TImageArea* image, int x, int y, TImageArea* patch, int maxMismatc
     const int pw = patch->getWidth();
     const int ph = patch->getHeight();
     const long long area = static_cast<long long>(pw) * ph;
-    const int imageThreshold = image->threshold;
-    const int patchThreshold = patch->threshold;
-    long long agree = 0, disagree = 0;
-    for (int i = 0; i < ph; ++i) {
-        const unsigned char* patchRow = patch->getImgLine(i);
-        const long long row = static_cast<long long>(y) + i;
-        const unsigned char* imageRow =
-            row >= 0 && row < image->getHeight() ? image->getImgLine(static_cast<int>(row)) : nullptr;
-        for (int j = 0; j < pw; ++j) {
-            const long long col = static_cast<long long>(x) + j;
-            if (!imageRow || col < 0 || col >= image->getWidth()) {
-                ++disagree;
-                continue;
-            }
-            const int a = imageRow[col];
-            const int b = patchRow[j];
-            const bool same = exactBytes ? a == b : (a < imageThreshold) == (b < patchThreshold);
-            if (same)
-                ++agree;
-            else
-                ++disagree;
-        }
-        if (disagree * 100 / area > maxMismatch)
+    // Patch columns j0 .. j1 - 1 and rows i0 .. i1 - 1 lie on the page; the rest disagree.
+    const int j0 = static_cast<int>(std::clamp(-static_cast<long long>(x), 0LL, static_cast<long long>(pw)));
+    const int j1 = static_cast<int>(
+        std::clamp(static_cast<long long>(image->getWidth()) - x, static_cast<long long>(j0), 1LL * pw));
+    const int i0 = static_cast<int>(std::clamp(-static_cast<long long>(y), 0LL, static_cast<long long>(ph)));
+    const int i1 = static_cast<int>(
+        std::clamp(static_cast<long long>(image->getHeight()) - y, static_cast<long long>(i0), 1LL * ph));
+    const int n = j1 - j0;
+
+    BitRows patchBits, pageBits;
+    if (n > 0 && i1 > i0) {
+        const int rect[4] = {x + j0, y + i0, n, i1 - i0};
+        const Codings c = chooseCodings(image, rect, patch, exactBytes);
+        patchBits.pack(patch, 0, 0, pw, ph, c.patch, c.planes);
+        pageBits.pack(image, rect[0], rect[1], rect[2], rect[3], c.image, c.planes);
+    }
+    const RowPair rp = rowPair(n, patchBits.planes, patchBits.stride, pageBits.stride);
+    const long long stopAt = stopCount(area, maxMismatch);
+    long long d = 0;
+    int rows = 0;
+    while (rows < ph) {
+        const int i = rows++;
+        if (i < i0 || i >= i1 || n == 0)
+            d += pw;
+        else
+            d += pw - n +
+                 rowMismatches<0, 0>(rp, patchBits.row(i) + j0 / kWordBits, j0 % kWordBits,
+                                     pageBits.row(i - i0));
+        if (d >= stopAt)
             break;
     }
-    return static_cast<int>(agree * 100 / area);
+    return static_cast<int>((static_cast<long long>(rows) * pw - d) * 100 / area);
 }
 
 // Placements of a patch edge along one axis: [first, last], inside the page.
@@ -74,20 +381,27 @@ int findBestMatch(TImageArea* image, int x, int y, int reachX, int reachY, TImag
         int x0, x1, y0, y1;
         placements(image->getWidth(), patch->getWidth(), x, reachX, x0, x1);
         placements(image->getHeight(), patch->getHeight(), y, reachY, y0, y1);
-        for (int py = y0; py <= y1; ++py) {
-            int rowBest = 0;
-            for (int px = x0; px <= x1; ++px) {
-                const int score = calcMatchRateBinary(image, px, py, patch, maxMismatch);
-                rowBest = std::max(rowBest, score);
-                if (score > best) {
-                    best = score;
-                    bestPos = {px, py};
-                }
-                if (score >= target)
-                    break;
-            }
-            if (rowBest >= target)
-                break;
+        if (x1 >= x0 && y1 >= y0) {
+            // Every placement lies inside the page: the window covers them all.
+            const int pw = patch->getWidth(), ph = patch->getHeight();
+            const int rect[4] = {x0, y0, x1 - x0 + pw, y1 - y0 + ph};
+            const bool exactBytes = image->bitCount == 1 && patch->bitCount == 1;
+            const Codings c = chooseCodings(image, rect, patch, exactBytes);
+            BitRows patchBits, window;
+            patchBits.pack(patch, 0, 0, pw, ph, c.patch, c.planes);
+            window.pack(image, rect[0], rect[1], rect[2], rect[3], c.image, c.planes);
+            const long long area = static_cast<long long>(pw) * ph;
+            const Search s{rowPair(pw, c.planes, window.stride, patchBits.stride),
+                           window.row(0),
+                           static_cast<std::size_t>(window.stride) * c.planes,
+                           patchBits.row(0),
+                           static_cast<std::size_t>(patchBits.stride) * c.planes,
+                           pw,
+                           ph,
+                           area,
+                           stopCount(area, maxMismatch)};
+            best = c.planes == 1 ? searchOnePlane(s, x0, x1, y0, y1, target, &bestPos)
+                                 : searchPlanes(s, x0, x1, y0, y1, target, &bestPos);
         }
     }
     if (pos)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -91,4 +92,153 @@ TEST(PatchMatch, BestMatchNearTheExpectedPlace) {
     EXPECT_EQ(findBestMatch(img.get(), 0, 0, 10, 10, big.get(), 100, 100, &pos), 0);
     EXPECT_EQ(pos.x, 0);
     EXPECT_EQ(pos.y, 0);
+}
+
+// The fast searches against a plain pixel-by-pixel reading of the same rule.
+namespace {
+
+bool blackOrEqual(TImageArea& img, TImageArea& patch, int x, int y, int j, int i, bool bytes) {
+    const int a = img.getImgLine(y)[x], b = patch.getImgLine(i)[j];
+    return bytes ? a == b : (a < img.threshold) == (b < patch.threshold);
+}
+
+int referenceRate(TImageArea& img, int x, int y, TImageArea& patch, int maxMismatch, bool binary) {
+    const bool bytes = binary && img.bitCount == 1 && patch.bitCount == 1;
+    const long long area = static_cast<long long>(patch.getWidth()) * patch.getHeight();
+    long long agree = 0, disagree = 0;
+    for (int i = 0; i < patch.getHeight(); ++i) {
+        for (int j = 0; j < patch.getWidth(); ++j) {
+            const int px = x + j, py = y + i;
+            const bool inside = px >= 0 && py >= 0 && px < img.getWidth() && py < img.getHeight();
+            if (inside && blackOrEqual(img, patch, px, py, j, i, bytes))
+                ++agree;
+            else
+                ++disagree;
+        }
+        if (disagree * 100 / area > maxMismatch)
+            break;
+    }
+    return static_cast<int>(agree * 100 / area);
+}
+
+int referenceBest(TImageArea& img, int x, int y, int reachX, int reachY, TImageArea& patch, int maxMismatch,
+                  int target, tagPOINT& pos) {
+    auto range = [](int len, int plen, int p, int reach, int& first, int& last) {
+        first = std::max(p - reach + 1, 0);
+        int edge = plen + 2 * reach + first - 1;
+        if (edge >= len) {
+            edge = len - 1;
+            first = std::max(len - 2 * reach - plen, 0);
+        }
+        last = std::min(edge - plen + 1, len - plen);
+    };
+    int x0, x1, y0, y1, best = 0;
+    range(img.getWidth(), patch.getWidth(), x, reachX, x0, x1);
+    range(img.getHeight(), patch.getHeight(), y, reachY, y0, y1);
+    pos = {0, 0};
+    for (int py = y0; py <= y1; ++py) {
+        int rowBest = 0;
+        for (int px = x0; px <= x1; ++px) {
+            const int score = referenceRate(img, px, py, patch, maxMismatch, true);
+            rowBest = std::max(rowBest, score);
+            if (score > best) {
+                best = score;
+                pos = {px, py};
+            }
+            if (score >= target)
+                break;
+        }
+        if (rowBest >= target)
+            break;
+    }
+    return best;
+}
+
+enum class Pixels { Grey, BlackWhite, ThreeValues };
+
+std::unique_ptr<TImageArea> pixels(int w, int h, Pixels kind, unsigned seed) {
+    std::unique_ptr<TImageArea> img(TImageArea::create(w, h));
+    std::mt19937 rng(seed);
+    const unsigned char three[] = {0, 10, 255};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img->getImgLine(y)[x] = kind == Pixels::Grey         ? rng() % 256
+                                    : kind == Pixels::BlackWhite ? (rng() % 3 ? 255 : 0)
+                                                                 : three[rng() % 3];
+    img->bitCount = kind == Pixels::Grey ? 8 : 1;
+    return img;
+}
+
+struct FastCase {
+    const char* name;
+    Pixels kind;
+    int patchW, patchH;
+    int imageThreshold, patchThreshold;
+    enum { AsCut, Blank, TwoValues } patchValues; // blank: one byte value; two: 10 made 0
+};
+
+} // namespace
+
+TEST(PatchMatch, FastSearchesScoreAsThePlainRule) {
+    const FastCase cases[] = {
+        {"grey, same threshold", Pixels::Grey, 23, 9, 128, 128, FastCase::AsCut},
+        {"grey, thresholds apart", Pixels::Grey, 70, 8, 90, 170, FastCase::AsCut},
+        {"grey, nothing black on the page", Pixels::Grey, 64, 6, -1, 128, FastCase::AsCut},
+        {"grey, all black in the patch", Pixels::Grey, 17, 7, 128, 300, FastCase::AsCut},
+        {"black and white", Pixels::BlackWhite, 130, 7, 128, 128, FastCase::AsCut},
+        {"black and white, blank patch", Pixels::BlackWhite, 40, 6, 128, 128, FastCase::Blank},
+        {"three byte values", Pixels::ThreeValues, 81, 5, 128, 128, FastCase::AsCut},
+        {"two byte values in the patch, three on the page", Pixels::ThreeValues, 30, 5, 128, 128,
+         FastCase::TwoValues},
+        {"wide patch", Pixels::BlackWhite, 200, 5, 128, 128, FastCase::AsCut},
+    };
+    const int mismatches[] = {-1, 0, 5, 15, 40, 100, 150};
+    for (const FastCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = pixels(230, 40, c.kind, 11);
+        img->threshold = c.imageThreshold;
+        // Cut from the page with some pixels changed, so that good matches exist.
+        std::unique_ptr<TImageArea> patch(img->clip(12, 9, c.patchW, c.patchH));
+        std::mt19937 rng(5);
+        for (int k = 0; k < c.patchW * c.patchH / 20; ++k)
+            patch->getImgLine(rng() % c.patchH)[rng() % c.patchW] = c.kind == Pixels::Grey ? 40 : 255;
+        for (int i = 0; i < c.patchH; ++i)
+            for (int j = 0; j < c.patchW; ++j) {
+                unsigned char& b = patch->getImgLine(i)[j];
+                if (c.patchValues == FastCase::Blank || (c.patchValues == FastCase::TwoValues && b == 10))
+                    b = c.patchValues == FastCase::Blank ? 255 : 0;
+            }
+        patch->bitCount = img->bitCount;
+        patch->threshold = c.patchThreshold;
+
+        // Placements on the page, past each edge and entirely off it.
+        const int xs[] = {-300, -c.patchW + 3, -5, 0, 12, 29, 230 - c.patchW, 225 - c.patchW / 2, 240};
+        const int ys[] = {-c.patchH, -2, 0, 9, 40 - c.patchH, 37, 60};
+        for (int x : xs)
+            for (int y : ys)
+                for (int m : mismatches) {
+                    SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " maxMismatch " << m);
+                    ASSERT_EQ(calcMatchRate(img.get(), x, y, patch.get(), m),
+                              referenceRate(*img, x, y, *patch, m, false));
+                    ASSERT_EQ(calcMatchRateBinary(img.get(), x, y, patch.get(), m),
+                              referenceRate(*img, x, y, *patch, m, true));
+                }
+
+        // Searches that run out, stop at target on the spot (mid-row) or stop early per row.
+        struct {
+            int x, y, reachX, reachY, maxMismatch, target;
+        } const searches[] = {{20, 14, 12, 6, 15, 100},  {20, 14, 12, 6, 100, 100}, {0, 0, 5, 40, 40, 60},
+                              {180, 30, 70, 3, 100, 90}, {20, 14, 12, 6, 0, 1},     {20, 14, 12, 6, 15, 0}};
+        for (const auto& s : searches) {
+            SCOPED_TRACE(testing::Message() << "search at " << s.x << "," << s.y << " maxMismatch "
+                                            << s.maxMismatch << " target " << s.target);
+            tagPOINT fast{-1, -1}, plain{-1, -1};
+            EXPECT_EQ(
+                findBestMatch(img.get(), s.x, s.y, s.reachX, s.reachY, patch.get(), s.maxMismatch, s.target,
+                              &fast),
+                referenceBest(*img, s.x, s.y, s.reachX, s.reachY, *patch, s.maxMismatch, s.target, plain));
+            EXPECT_EQ(fast.x, plain.x);
+            EXPECT_EQ(fast.y, plain.y);
+        }
+    }
 }
