@@ -24,7 +24,7 @@ bool usable(const cv::Mat& transform) {
 } // namespace
 
 std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
-                                             const std::vector<cv::Point2f>& sources) {
+                                             const std::vector<cv::Point2f>& sources, TImageArea* spent) {
     if (!image || targets.size() < 3 || sources.size() != targets.size())
         return nullptr;
     const cv::Mat page = image->getMat();
@@ -43,14 +43,14 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
         cv::Mat out;
         cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                        cv::Scalar::all(255));
-        return std::make_unique<CGxImage>(std::move(out), true);
+        return CGxImage::reusingRows(std::move(out), spent);
     } catch (const cv::Exception&) {
         return nullptr;
     }
 }
 
 std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
-                                          const std::vector<tagPOINT>& sources) {
+                                          const std::vector<tagPOINT>& sources, TImageArea* spent) {
     if (sources.size() < targets.size())
         return nullptr;
     std::vector<cv::Point2f> t, s;
@@ -58,5 +58,5 @@ std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, 
         t.emplace_back(static_cast<float>(targets[i].x), static_cast<float>(targets[i].y));
         s.emplace_back(static_cast<float>(sources[i].x), static_cast<float>(sources[i].y));
     }
-    return warpAffineByPoints(t, image, s);
+    return warpAffineByPoints(t, image, s, spent);
 }

@@ -17,10 +17,15 @@
 // (RANSAC) affine estimate over all pairs, outliers rejected. Null when the
 // transform cannot be found: fewer than three pairs, lists of different
 // lengths, points in a line, an empty or unreadable page.
+// Only the matrix of the image is read. spent, when given, is an image that the
+// caller deletes as soon as a new page comes back (usually the page itself):
+// the new page's rows are then built in its row storage (CGxImage::reusingRows);
+// without a new page it is left as it was.
 std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
-                                             const std::vector<cv::Point2f>& sources);
+                                             const std::vector<cv::Point2f>& sources,
+                                             TImageArea* spent = nullptr);
 
 // The same with integer points; the source list must be at least as long as
 // the target list (null otherwise) and its extra points are ignored.
 std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
-                                          const std::vector<tagPOINT>& sources);
+                                          const std::vector<tagPOINT>& sources, TImageArea* spent = nullptr);

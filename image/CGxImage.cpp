@@ -93,6 +93,13 @@ CGxImage::CGxImage(cv::Mat&& m, bool buildRows) {
     m.release();
 }
 
+std::unique_ptr<CGxImage> CGxImage::reusingRows(cv::Mat&& m, TImageArea* spent) {
+    auto image = std::make_unique<CGxImage>(std::move(m), false);
+    if (!image->mat.empty())
+        image->buildRows(spent);
+    return image;
+}
+
 CGxImage::CGxImage(TImageArea* src) {
     setMat(imageAreaToMat(src));
     if (!mat.empty())
@@ -164,10 +171,15 @@ void CGxImage::copyMatToLines(GreyHistogram* histogram) {
 }
 
 int CGxImage::syncLinesFromMat() {
+    return buildRows(nullptr);
+}
+
+int CGxImage::buildRows(TImageArea* spareRows) {
     if (mat.empty())
         return -1;
     // Every byte of the rows is written below, padding included.
-    allocate(mat.cols, mat.rows, this, false);
+    if (!takeRows(spareRows, mat.cols, mat.rows))
+        allocate(mat.cols, mat.rows, this, false);
     if (bitCount == 1) {
         copyMatToLines(nullptr);
     } else {

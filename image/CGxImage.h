@@ -83,6 +83,11 @@ public:
     cv::Mat getMat();
     int getState() const { return state; }
 
+    // CGxImage(std::move(mat), true), with the rows built in the row storage of
+    // `spent` when it holds rows of the same size: an image the caller deletes
+    // next (the page a warp replaces), left empty. Saves a page of new memory.
+    static std::unique_ptr<CGxImage> reusingRows(cv::Mat&& mat, TImageArea* spent);
+
     // Rows from the matrix: -1 when the matrix is empty, else 1.
     int syncLinesFromMat();
     // Matrix from the rows: -1 without rows, -2 when the copy is empty, else 1.
@@ -103,6 +108,8 @@ private:
     void setMat(const cv::Mat& mat);
     // Takes a matrix in (normalised), building the rows when asked.
     void adopt(const cv::Mat& mat, bool buildRows);
+    // syncLinesFromMat, in the row storage of spareRows when it fits.
+    int buildRows(TImageArea* spareRows);
     // Fills every byte of the allocated rows; counts them into histogram when given.
     void copyMatToLines(GreyHistogram* histogram);
 

@@ -103,6 +103,24 @@ void TImageArea::allocate(int width, int height, TImageArea* image, bool clear) 
     image->imgLines = rows;
 }
 
+bool TImageArea::takeRows(TImageArea* from, int width, int height) {
+    if (!from || from == this || !from->bits || !from->imgLines || from->width != width ||
+        from->height != height || from->bytesPerLine != calcBytesPerLine(width, 8))
+        return false;
+    releaseImgLines();
+    bits = from->bits;
+    imgLines = from->imgLines;
+    this->width = width;
+    this->height = height;
+    bytesPerLine = from->bytesPerLine;
+    from->bits = nullptr;
+    from->imgLines = nullptr;
+    from->width = 0;
+    from->height = 0;
+    from->bytesPerLine = 0;
+    return true;
+}
+
 TImageArea* TImageArea::create(int width, int height) {
     auto image = std::make_unique<TImageArea>();
     init(width, height, image.get());

@@ -152,6 +152,11 @@ protected:
     // init, leaving the pixel bytes (padding included) uncleared when clear is
     // false: for callers that write every byte of every row.
     static void allocate(int width, int height, TImageArea* image, bool clear);
+    // Takes over the row storage of `from` when it holds rows of exactly this
+    // width and height (this image's own rows are released), leaving `from`
+    // empty; false, and nothing changed, otherwise. The pixels are left as they
+    // were: for callers that write every byte of every row.
+    bool takeRows(TImageArea* from, int width, int height);
 
     unsigned char** imgLines = nullptr; // row 0 is the top row
     int width = 0;

@@ -21,12 +21,13 @@ constexpr const char* kTooFewText = "前6个纠偏点不到3个精度满足要�
 constexpr const char* kFeatureText = "特征区域检测失败，请调整模板，特征区域最好大一些，特征明显一些。";
 constexpr const char* kInconsistentText = "找到的纠偏点异常，无法纠正图像";
 
-// The page as a matrix-backed image: itself when it is one, else a copy held in
-// keep.
+// The page's matrix, for the warps and the feature search: the page itself when
+// it is a matrix-backed image, else a matrix-only copy of its rows held in keep
+// (no rows or threshold of its own: nothing reads them).
 CGxImage* asGxImage(TImageArea* image, std::unique_ptr<CGxImage>& keep) {
     if (auto* gx = dynamic_cast<CGxImage*>(image))
         return gx;
-    keep = std::make_unique<CGxImage>(image);
+    keep = std::make_unique<CGxImage>(CGxImage::imageAreaToMat(image), false);
     return keep.get();
 }
 
@@ -63,7 +64,9 @@ int TPaperPage::locateAndCorrect(TMbTemplate* tpl) {
         }
         try {
             std::unique_ptr<CGxImage> keep;
-            corrected = warpByPointList(tplPoints, asGxImage(image.get(), keep), imgPoints);
+            // The page as scanned is replaced by a warped one: the new rows go
+            // into its row storage.
+            corrected = warpByPointList(tplPoints, asGxImage(image.get(), keep), imgPoints, image.get());
         } catch (const cv::Exception&) {
             // Points the warp cannot use are marks that do not fit together.
             fail(kInconsistentMarks, kInconsistentText);

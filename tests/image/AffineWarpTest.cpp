@@ -91,3 +91,39 @@ TEST(AffineWarp, IntegerPointLists) {
     EXPECT_NEAR(darkCentre(*down).y, 34.5 + 10, 0.01);
     EXPECT_EQ(warpByPointList(targets, &page, {{10, 10}, {100, 15}}), nullptr);
 }
+
+TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
+    cv::Mat noisy(100, 121, CV_8UC1); // a width whose rows are padded
+    cv::randu(noisy, 0, 256);
+    const std::vector<cv::Point2f> sources{{10, 10}, {100, 15}, {20, 90}};
+    const std::vector<cv::Point2f> targets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
+    auto rowsOf = [](TImageArea& img) {
+        std::vector<unsigned char> all;
+        for (int y = 0; y < img.getHeight(); ++y)
+            all.insert(all.end(), img.getImgLine(y), img.getImgLine(y) + img.getBytesPerLine());
+        return all;
+    };
+
+    CGxImage page(noisy, true);
+    std::unique_ptr<CGxImage> fresh = warpAffineByPoints(targets, &page, sources);
+    ASSERT_TRUE(fresh);
+    CGxImage spent(noisy, true);
+    const unsigned char* storage = spent.getBits();
+    std::unique_ptr<CGxImage> reused = warpAffineByPoints(targets, &page, sources, &spent);
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->getBits(), storage);
+    EXPECT_EQ(rowsOf(*reused), rowsOf(*fresh)); // padding included
+    EXPECT_EQ(reused->threshold, fresh->threshold);
+    EXPECT_EQ(cv::norm(reused->getMat(), fresh->getMat(), cv::NORM_INF), 0);
+    EXPECT_EQ(spent.getBits(), nullptr);
+    EXPECT_EQ(spent.getWidth(), 0);
+
+    // A page of another size, or a warp without a result, leaves it alone.
+    CGxImage other(noisy(cv::Rect(0, 0, 120, 100)).clone(), true);
+    ASSERT_TRUE(warpAffineByPoints(targets, &page, sources, &other));
+    EXPECT_NE(other.getBits(), nullptr);
+    const std::vector<cv::Point2f> line{{10, 10}, {20, 20}, {30, 30}};
+    EXPECT_FALSE(warpAffineByPoints(line, &page, line, &page));
+    EXPECT_EQ(page.getWidth(), 121);
+    EXPECT_NE(page.getBits(), nullptr);
+}
