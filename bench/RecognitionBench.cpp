@@ -118,8 +118,11 @@ void BM_RecogniseDecoded(benchmark::State& state) {
 void BM_RecogniseJpegFile(benchmark::State& state) {
     Case& c = sheet(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        cv::Mat decoded = cv::imread(c.jpeg.string(), cv::IMREAD_GRAYSCALE);
-        benchmark::DoNotOptimize(recognise(c.tpl.get(), std::make_unique<CGxImage>(decoded, true)));
+        // Loaded the way the template maker loads a page: grey, rows built.
+        auto image = CGxImage::fromFile(c.jpeg.string().c_str(), 0);
+        if (!image)
+            throw std::runtime_error("the JPEG page did not load");
+        benchmark::DoNotOptimize(recognise(c.tpl.get(), std::move(image)));
     }
 }
 
