@@ -209,15 +209,23 @@ double TImageArea::calcRectDensity(TImageArea* image, tagPOINT p1, tagPOINT p2) 
 double TImageArea::calcRectMarkAvgGray(TImageArea* image, int x, int y, int w, int h) {
     if (h <= 0)
         return 255.0;
+    const int t = image->threshold;
     long long sum = 0;
     long long count = 0;
     for (int i = y; i < y + h; ++i) {
-        const unsigned char* row = image->getImgLine(i);
-        for (int j = x; j < x + w; ++j) {
-            if (row[j] < image->threshold) {
-                sum += row[j];
-                ++count;
+        const unsigned char* row = image->getImgLine(i) + x;
+        // Sums of up to 2^16 pixels in ints, without a branch per pixel, so
+        // that they vectorise.
+        for (int from = 0; from < w; from += 1 << 16) {
+            const int to = std::min(w, from + (1 << 16));
+            int partSum = 0, partCount = 0;
+            for (int j = from; j < to; ++j) {
+                const int black = row[j] < t;
+                partSum += black * row[j];
+                partCount += black;
             }
+            sum += partSum;
+            count += partCount;
         }
     }
     return count ? static_cast<double>(sum) / static_cast<double>(count) : 255.0;

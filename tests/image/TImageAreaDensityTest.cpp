@@ -68,8 +68,8 @@ TEST(TImageAreaDensity, RowAndColumnCounts) {
 }
 
 TEST(TImageAreaDensity, LongRowsColumnsTogetherAndEveryThresholdCountLikeOnePixelAtATime) {
-    // Rows longer than a byte counter holds, thresholds outside 1..255, and the
-    // columns of a rectangle counted together.
+    // Rows longer than a byte counter holds, thresholds outside 1..255, the
+    // columns of a rectangle counted together and the grey of its black pixels.
     Image img(TImageArea::create(700, 40));
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 700; ++x)
@@ -84,6 +84,16 @@ TEST(TImageAreaDensity, LongRowsColumnsTogetherAndEveryThresholdCountLikeOnePixe
             EXPECT_EQ(TImageArea::calcDensityPerLine(img->getImgLine(5), t, x, n), plain) << t << " " << n;
             EXPECT_EQ(TImageArea::calcDensityPerLineR(img->getImgLine(5), t, x, n), plain) << t << " " << n;
         }
+        long long sum = 0, blacks = 0;
+        for (int y = 3; y < 34; ++y)
+            for (int x = 390; x < 690; ++x)
+                if (img->getImgLine(y)[x] < t) {
+                    sum += img->getImgLine(y)[x];
+                    ++blacks;
+                }
+        EXPECT_EQ(TImageArea::calcRectMarkAvgGray(img.get(), 390, 3, 300, 31),
+                  blacks ? static_cast<double>(sum) / static_cast<double>(blacks) : 255.0)
+            << t;
         std::vector<int> counts(300, -7);
         TImageArea::calcDensityPerColumns(img.get(), 390, 3, 300, 31, counts.data());
         for (int i = 0; i < 300; ++i)
