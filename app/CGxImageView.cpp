@@ -1,5 +1,6 @@
 #include "app/CGxImageView.h"
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiMenu.h"
 #include "platform/ui/UiSurfaceView.h"
@@ -379,33 +380,15 @@ int CGxImageView::SaveScrambledImage(CGxImage* image, const std::string& path, i
     XorBuffer(reinterpret_cast<unsigned char*>(scrambledName.data()), scrambledName.size(), m_nameKey);
     XorBuffer(jpeg.data(), jpeg.size(), BuildImageKey(plain, m_imageKey));
 
-    // Written beside the target and renamed over it, so a failed write leaves the old file whole.
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temp = target;
-    temp += ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return 0;
-        out.write(kMagic, 4);
-        out.put(static_cast<char>(plain.size()));
-        out.write(scrambledName.data(), static_cast<std::streamsize>(scrambledName.size()));
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return 0;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return 0;
-    }
-    return 1;
+    // A failed write leaves the old file whole.
+    const bool saved = replaceFile(path, [&](std::FILE* f) {
+        const auto nameLength = static_cast<unsigned char>(plain.size());
+        return std::fwrite(kMagic, 4, 1, f) == 1 && std::fputc(nameLength, f) != EOF &&
+               (scrambledName.empty() ||
+                std::fwrite(scrambledName.data(), scrambledName.size(), 1, f) == 1) &&
+               std::fwrite(jpeg.data(), jpeg.size(), 1, f) == 1;
+    });
+    return saved ? 1 : 0;
 }
 
 int CGxImageView::DrawImageRect(ui::UiSurface& dc, int x1, int y1, int x2, int y2, int rop) {

@@ -3,6 +3,7 @@
 #include "common/CParam.h"
 #include "common/PathError.h"
 #include "common/Sosfile.h"
+#include "platform/files/ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,17 +110,8 @@ std::unique_ptr<char[]> CUtils::ReadFileBytes(std::string& error, const std::str
 
 int CUtils::SaveBufferToFile(std::string& error, const std::string& path, const void* bytes,
                              std::size_t count) {
-    std::string temp = UniqueSibling(path, "new");
-    if (!WriteNewFile(temp, bytes, count)) {
-        error = kSaveFailed;
-        return -12;
-    }
-    // A file that is replaced keeps its permissions.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::chmod(temp.c_str(), st.st_mode & 07777);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!replaceFile(path,
+                     [&](std::FILE* f) { return count == 0 || std::fwrite(bytes, count, 1, f) == 1; })) {
         error = kSaveFailed;
         return -12;
     }

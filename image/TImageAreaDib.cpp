@@ -6,6 +6,7 @@
 // DIBs are taken: that is what scanners and our own writer produce.
 #include "image/TImageArea.h"
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/win32/GlobalMemory.h"
 
 #include <cstdint>
@@ -16,8 +17,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -235,34 +234,18 @@ int TImageArea::saveToDIB(const char* path) {
     tagRGBQUAD table[256];
     fillGray(table);
 
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves a half-written image in place of a good one.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return 0;
-    // The temporary is private; the image gets the mode of the file it replaces,
-    // or the usual mode of a new file.
-    struct stat old {};
-    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        std::remove(temp.c_str());
-        return 0;
-    }
-    bool ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
-              std::fwrite(table, sizeof table, 1, f) == 1 &&
-              (pixelBytes == 0 || std::fwrite(bits, pixelBytes, 1, f) == 1);
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok)
-        std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::remove(temp.c_str());
-        return 0;
-    }
-    return 1;
+    // A failed write never leaves a half-written image in place of a good one; a
+    // new image gets the usual mode of a new file.
+    return replaceFile(
+               path,
+               [&](std::FILE* f) {
+                   return std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
+                          std::fwrite(table, sizeof table, 1, f) == 1 &&
+                          (pixelBytes == 0 || std::fwrite(bits, pixelBytes, 1, f) == 1);
+               },
+               0644)
+               ? 1
+               : 0;
 }
 
 void* TImageArea::readDIBFile(const char* path) {

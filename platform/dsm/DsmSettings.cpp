@@ -1,5 +1,7 @@
 #include "platform/dsm/DsmSettings.h"
 
+#include "platform/files/ReplaceFile.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -44,22 +46,7 @@ bool DsmSettings::save() const {
     std::error_code ec;
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out)
-            return false;
-        out << "folder=" << folder << "\n"
-            << "default=" << defaultSource << "\n";
-        out.flush();
-        if (!out)
-            return false;
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const std::string text = "folder=" + folder + "\ndefault=" + defaultSource + "\n";
+    return replaceFile(target.string(),
+                       [&](std::FILE* f) { return std::fwrite(text.data(), text.size(), 1, f) == 1; });
 }
