@@ -196,8 +196,7 @@ TEST_F(UiFrameTest, CommandsReachTheActiveViewThenItsFramesThenTheApplication) {
     childA->MDIActivate();
     EXPECT_FALSE(frame.IsCommandEnabled(32794));
     for (QAction* a : frame.ToolBar().Buttons()) {
-        if (a->data().toInt() == 32794)
-            EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->data().toInt() != 32794 || !a->isEnabled());
     }
     Capture();
     frame.ChooseMenuCommand(32794);
@@ -270,11 +269,22 @@ TEST_F(UiFrameTest, ChildFrameClosesOnlyWhenItsViewAgrees) {
     EXPECT_TRUE(childA->IsWindow());
     EXPECT_EQ(frame.Children().size(), 2u);
     viewA->allowClose = true;
-    EXPECT_TRUE(childA->SendClose());
+    childA->Widget()->close();
     EXPECT_EQ(frame.Children(), std::vector<UiChildFrame*>{childB});
     EXPECT_EQ(frame.MDIGetActive(), childB);
     EXPECT_EQ(log, (Log{"A asked", "A asked", "A asked", "A destroyed"}));
     UiApp::PumpMessages(); // the closed frame is deleted now
+
+    // A view may close its own frame from its command handler.
+    auto own = std::make_unique<FormView>(9102, "C", log);
+    FormView* viewC = own.get();
+    UiChildFrame* childC = frame.OpenChild(std::move(own));
+    ASSERT_NE(childC, nullptr);
+    EXPECT_EQ(childC->GetWindowText(), "第二表单"); // no title given: the layout's caption
+    viewC->OnButton(32777, [childC] { EXPECT_TRUE(childC->SendClose()); });
+    frame.ChooseMenuCommand(32777);
+    EXPECT_EQ(frame.Children(), std::vector<UiChildFrame*>{childB});
+    UiApp::PumpMessages();
 
     // The program's exit asks the person, then destroys the children without asking them.
     log.clear();
@@ -328,8 +338,9 @@ TEST_F(UiFrameTest, WindowsFontNamesAreDrawnWithTheCjkFont) {
     QImage image(QString::fromStdString(path.string()));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), frame.Widget()->size());
-    if (own)
+    if (own) {
         EXPECT_TRUE(UiScreenshot::Save(9128).empty()); // no folder named: nothing written
+    }
 }
 
 } // namespace
