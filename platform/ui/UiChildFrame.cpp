@@ -42,6 +42,7 @@ bool UiChildFrame::Create(QWidget* mdiArea) {
     auto* window = new FrameWindow(*this);
     window_ = window;
     if (!view_->Create(window)) {
+        destroyed_ = true; // a view that was never made is not destroyed either
         delete window;
         return false;
     }

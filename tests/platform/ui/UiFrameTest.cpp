@@ -156,10 +156,13 @@ TEST_F(UiFrameTest, FrameHasMenuHiddenToolbarAndPanesById) {
     EXPECT_EQ(status.GetPaneText(4711), "");
 
     Capture();
+    EXPECT_EQ(frame.OpenChild(std::make_unique<UiDialog>(424243)), nullptr);
+    EXPECT_TRUE(frame.Children().empty());
     UiMainFrame missing;
     EXPECT_FALSE(missing.LoadFrame(424242));
-    ASSERT_EQ(Failures().size(), 1u);
-    EXPECT_NE(Failures()[0].find("424242"), std::string::npos);
+    ASSERT_EQ(Failures().size(), 2u);
+    EXPECT_NE(Failures()[0].find("424243"), std::string::npos);
+    EXPECT_NE(Failures()[1].find("424242"), std::string::npos);
 }
 
 TEST_F(UiFrameTest, CommandsReachTheActiveViewThenItsFramesThenTheApplication) {
