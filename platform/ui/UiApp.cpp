@@ -1,5 +1,7 @@
 #include "platform/ui/UiApp.h"
 
+#include "platform/ui/UiAccelerators.h"
+#include "platform/ui/UiFonts.h"
 #include "platform/ui/UiTestDriver.h"
 
 #include <QApplication>
@@ -18,7 +20,12 @@ void UiApp::Ensure() {
     static char name[] = "tessal";
     static char* argv[] = {name, nullptr};
     // Lives for the whole process, like the program's own application object.
+    // Fonts and accelerators (UiFonts, UiAccelerators): fontconfig reads its file when the
+    // application is made, and the accelerators' key filter must come before any dialog's.
+    UiFonts::PrepareFontConfig();
     new QApplication(argc, argv);
+    UiFonts::SetApplicationFont();
+    UiAccelerators::Install();
 }
 
 bool UiApp::IsUiThread() {

@@ -23,6 +23,7 @@ namespace ui {
 
 class UiDataExchange;
 struct UiDialogSpec;
+class UiCmdUI;
 
 class UiDialog {
 public:
@@ -73,6 +74,19 @@ protected:
     virtual bool OnCommand(int id);
     // Sees key-down (down true) and key-up messages before the controls; true consumes the key.
     virtual bool PreTranslateKey(int vk, bool down);
+
+    // Form views: a UiDialog hosted by a child frame (UiMainFrame::OpenChild).
+    // OnInitialUpdate runs once, when the frame first shows the view (sized to the frame's
+    // client area); the default moves the members into the controls. OnDestroyView runs when
+    // the frame is destroyed, before the controls go. CanCloseFrame is the frame's close
+    // question: false keeps the frame open. OnUpdateCommand is the view's update handler of
+    // a routed command: true when it has one for id (and has set cmd).
+    virtual void OnInitialUpdate() { UpdateData(false); }
+    virtual void OnDestroyView() {}
+    virtual bool CanCloseFrame() { return true; }
+    virtual bool OnUpdateCommand(int, UiCmdUI&) { return false; }
+    friend class UiChildFrame;
+    friend class UiMainFrame;
 
 private:
     class KeyFilter;

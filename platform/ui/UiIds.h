@@ -13,6 +13,13 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Framework commands of the main frame's menu (UiMainFrame handles them).
+constexpr int ID_WINDOW_CASCADE = 57650;
+constexpr int ID_WINDOW_TILE_HORZ = 57651;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
 // Message-box kinds.
 constexpr int MB_OK = 0x0;
 constexpr int MB_OKCANCEL = 0x1;

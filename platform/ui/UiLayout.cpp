@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -162,6 +163,31 @@ std::vector<UiAccelSpec> UiLayout::LoadAccelerators(int id) {
     return out;
 }
 
+std::optional<UiToolBarSpec> UiLayout::LoadToolBar(int id, std::string* error) {
+    auto o = ReadJson(std::filesystem::path("toolbars") / (std::to_string(id) + ".json"), error);
+    if (!o)
+        return std::nullopt;
+    UiToolBarSpec t;
+    t.id = o->value("id").toInt();
+    t.hidden = o->value("hidden").toBool();
+    for (const auto& b : o->value("buttons").toArray()) {
+        auto bo = b.toObject();
+        t.buttons.push_back(
+            {bo.value("separator").toBool() ? 0 : bo.value("command").toInt(), Str(bo.value("text"))});
+    }
+    return t;
+}
+
+std::optional<std::vector<int>> UiLayout::LoadStatusBar(int id, std::string* error) {
+    auto o = ReadJson(std::filesystem::path("statusbars") / (std::to_string(id) + ".json"), error);
+    if (!o)
+        return std::nullopt;
+    std::vector<int> panes;
+    for (const auto& p : o->value("panes").toArray())
+        panes.push_back(p.toInt());
+    return panes;
+}
+
 std::string UiLayout::LoadString(int id) {
     static const auto table = ReadJson(std::filesystem::path("strings.json"), nullptr);
     if (!table)
@@ -294,6 +320,9 @@ QWidget* UiLayout::BuildControl(const UiControlSpec& s, QWidget* parent) {
 }
 
 void UiLayout::BuildControls(const UiDialogSpec& spec, QWidget* parent, std::map<int, QWidget*>& byId) {
+    // The stored layouts name Windows fonts ("宋体", "System", ...); res/fonts/fonts.conf maps them.
+    if (!spec.font.empty())
+        parent->setFont(QFont(QString::fromStdString(spec.font), spec.fontSize > 0 ? spec.fontSize : 9));
     for (const auto& c : spec.controls) {
         QWidget* w = BuildControl(c, parent);
         if (w && c.id > 0)

@@ -6,6 +6,10 @@
 //   res/menus/<id>.json        {"id":143, "items":[{"text":"...", "items":[{"id":32784,"text":"..."},
 //                                                                      {"separator":true}]}]}
 //   res/accelerators/<id>.json {"id":128, "keys":[{"key":"F2", "command":1002, "ctrl":false}]}
+//   res/toolbars/<id>.json     {"id":128, "hidden":true, "buttons":[{"command":32778, "text":"..."},
+//                                                                  {"separator":true}]}
+//   res/statusbars/<id>.json   {"id":128, "panes":[0, 153, 152]}  (0: the message pane; any other
+//                               pane's id is a string id whose text is its first text and width)
 //   res/strings.json           {"153":"...", ...}
 //
 // Positions and sizes are dialog units; one unit is 1/4 of the average character width
@@ -50,6 +54,16 @@ struct UiMenuSpec {
     std::vector<UiMenuSpec> items;
 };
 
+struct UiToolBarSpec {
+    int id = 0;
+    bool hidden = false;
+    struct Button {
+        int command = 0; // 0: a separator
+        std::string text;
+    };
+    std::vector<Button> buttons;
+};
+
 struct UiAccelSpec {
     int vk = 0;
     bool ctrl = false, shift = false, alt = false;
@@ -62,6 +76,9 @@ public:
     static std::optional<UiDialogSpec> ParseDialog(const std::string& json, std::string* error = nullptr);
     static std::optional<UiMenuSpec> LoadMenu(int id, std::string* error = nullptr);
     static std::vector<UiAccelSpec> LoadAccelerators(int id);
+    static std::optional<UiToolBarSpec> LoadToolBar(int id, std::string* error = nullptr);
+    // Pane ids of a status bar, left to right.
+    static std::optional<std::vector<int>> LoadStatusBar(int id, std::string* error = nullptr);
     // Empty when the table has no such entry.
     static std::string LoadString(int id);
     // A key name ("F2", "A", "Return", "Escape", "Insert", ...) as a virtual key code; 0 when unknown.
@@ -70,7 +87,8 @@ public:
     static int UnitsToPixelsX(int units);
     static int UnitsToPixelsY(int units);
 
-    // Makes the widgets of a layout inside parent, keyed by control id (id -1 and 0 are not kept).
+    // Makes the widgets of a layout inside parent, keyed by control id (id -1 and 0 are not kept);
+    // the layout's font becomes parent's font.
     static void BuildControls(const UiDialogSpec& spec, QWidget* parent, std::map<int, QWidget*>& byId);
     static QWidget* BuildControl(const UiControlSpec& spec, QWidget* parent);
 };

@@ -1,0 +1,62 @@
+// A child frame of the main frame's MDI area holding one form view: a UiDialog layout created
+// as a form that fills the frame's client area. UiMainFrame::OpenChild makes it; the main
+// frame owns it until it is closed or the main frame is destroyed.
+//
+// Closing (SendClose, the close box) asks the view (UiDialog::CanCloseFrame): false keeps the
+// frame open. A closed frame runs the view's OnDestroyView at once, leaves the main frame's
+// list of children and is deleted once the current event is done, so that a view may close
+// its frame from its own handler.
+#pragma once
+
+#include "platform/ui/UiCmdTarget.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+
+class QMdiSubWindow;
+class QWidget;
+
+namespace ui {
+
+class UiDialog;
+class UiMainFrame;
+
+class UiChildFrame : public UiCmdTarget {
+public:
+    ~UiChildFrame() override;
+
+    UiDialog* GetActiveView() const { return view_.get(); }
+    UiMainFrame& MainFrame() const { return main_; }
+    // The MDI sub-window; null once the frame is destroyed.
+    QMdiSubWindow* Widget() const { return window_.data(); }
+    bool IsWindow() const { return !destroyed_ && window_; }
+
+    void SetWindowText(const std::string& caption);
+    std::string GetWindowText() const;
+    // Brings the frame to the front as the active one.
+    void MDIActivate();
+    void MDIMaximize();
+    bool IsZoomed() const;
+
+    // The close box: true when the frame was closed.
+    bool SendClose();
+
+private:
+    friend class UiMainFrame;
+    class FrameWindow;
+    UiChildFrame(UiMainFrame& main, std::unique_ptr<UiDialog> view);
+    bool Create(QWidget* mdiArea);
+    void InitialUpdateFrame();
+    // Destroys the windows without asking the view.
+    void DestroyWindow();
+
+    UiMainFrame& main_;
+    std::unique_ptr<UiDialog> view_;
+    QPointer<QMdiSubWindow> window_;
+    bool initialUpdateDone_ = false;
+    bool destroyed_ = false;
+};
+
+} // namespace ui
