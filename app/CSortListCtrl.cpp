@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -297,6 +298,8 @@ bool CSortListCtrl::SortColumn(int column, bool ascending) {
     std::vector<QTreeWidgetItem*> selected;
     for (auto* item : m_list->selectedItems())
         selected.push_back(item);
+    // Rows move, their selection does not change: the screen is told of no selection change.
+    const QSignalBlocker quiet(m_list->selectionModel());
     while (m_list->topLevelItemCount() > 0) {
         QTreeWidgetItem* item = m_list->takeTopLevelItem(0);
         if (auto* row = dynamic_cast<Row*>(item))
@@ -320,6 +323,7 @@ bool CSortListCtrl::SortColumn(int column, bool ascending) {
         item->setSelected(true);
     if (current)
         m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_list->viewport()->update();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/UiDialog.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace ui {
@@ -77,16 +78,23 @@ std::string UiListCtrl::GetItemText(int row, int column) const {
     return item->text(column).toStdString();
 }
 
+// Rows that go are not deselected in the screen's eyes: no selection notification.
 bool UiListCtrl::DeleteItem(int row) {
     QTreeWidgetItem* item = Item(row, "UiListCtrl::DeleteItem");
+    if (item == nullptr)
+        return false;
+    const QSignalBlocker quiet(m_list->selectionModel());
     delete item;
-    return item != nullptr;
+    m_list->viewport()->update();
+    return true;
 }
 
 bool UiListCtrl::DeleteAllItems() {
     if (!Usable("UiListCtrl::DeleteAllItems"))
         return false;
+    const QSignalBlocker quiet(m_list->selectionModel());
     m_list->clear();
+    m_list->viewport()->update();
     return true;
 }
 

@@ -137,6 +137,9 @@ TEST_F(UiTest, EachNotificationReachesItsHandlerAsAPersonFiresIt) {
          UiNotify::ColumnClick, -1, 1},
         {"clicking a tree item", [&](NotifyForm& f) { return In::ClickTreeItem(wnd(f, 1009), f.leaves[1]); },
          1009, UiNotify::SelChange, -1, -1, 1},
+        {"right-clicking a tree item",
+         [&](NotifyForm& f) { return In::ClickTreeItem(wnd(f, 1009), f.leaves[1], In::RightClick); }, 1009,
+         UiNotify::RClick, -1, 0, 1},
         {"double-clicking a tree item",
          [&](NotifyForm& f) { return In::ClickTreeItem(wnd(f, 1009), f.leaves[0], In::DoubleClick); }, 1009,
          UiNotify::DblClk, -1, 0, 0},
@@ -199,6 +202,11 @@ TEST_F(UiTest, ProgramChangesNotifyAsOnThePlatformOfTheScreens) {
     EXPECT_EQ(std::tuple(f.heard[1].code, f.heard[1].item, f.heard[1].selected),
               std::tuple(int(UiNotify::ItemChanged), 1, true));
     EXPECT_EQ(f.heard[2].treeItem, f.leaves[0]);
+    // Deleting rows is no selection change, as on that platform.
+    f.report.DeleteItem(1);
+    f.report.SelectRow(0);
+    f.report.DeleteAllItems();
+    EXPECT_EQ(f.heard.size(), 4u);
 }
 
 TEST_F(UiTest, DriverRefusesWhatAPersonCouldNotReach) {
