@@ -39,13 +39,13 @@ class QTreeWidget;
 namespace ui {
 
 struct UiNotifyInfo {
-    int id = 0;
-    int code = 0;
-    int item = -1;
-    int subItem = -1;
-    UiTreeItem treeItem = nullptr;
-    bool selected = false;
-    QPoint point;
+    int id = 0;                    // the control
+    int code = 0;                  // UiNotify::Code
+    int item = -1;                 // row or entry; -1 for none
+    int subItem = -1;              // report column
+    UiTreeItem treeItem = nullptr; // the item of a tree, or of a report row
+    bool selected = false;         // ItemChanged: the row's new state
+    QPoint point;                  // mouse notifications: screen coordinates
 };
 
 class UiNotify : public QObject {
