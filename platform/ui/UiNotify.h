@@ -6,7 +6,8 @@
 //   KillFocus    edit             it lost the keyboard focus               -
 //   SelChange    combo            a person chose an entry                  item = entry
 //                list box         a person moved the selection             item = row
-//                tree             the selected item changed (also set)     treeItem = new item
+//                tree             another item was selected (also by the   treeItem = new item
+//                                 program; not by emptying the tree)
 //   DblClk       list box         double click on a row                    item = row
 //                report, tree     double click                             item, subItem, treeItem, point
 //   Click        report, tree     left click, after the list selected      item, subItem, treeItem, point

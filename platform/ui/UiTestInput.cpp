@@ -107,14 +107,13 @@ QPoint UiTestInput::ClickRow(UiWnd list, int row, int column, Mouse how) {
     } else if (row < -1 || row >= rows) {
         why = "no row " + std::to_string(row);
     } else if (row >= 0) {
-        if (tree) {
-            tree->scrollToItem(tree->topLevelItem(row));
-            rect = tree->visualItemRect(tree->topLevelItem(row));
-            if (column < 0 || column >= tree->columnCount() || tree->isColumnHidden(column))
-                why = "no column " + std::to_string(column);
-            else
-                rect = QRect(tree->header()->sectionViewportPosition(column), rect.top(),
-                             tree->header()->sectionSize(column), rect.height());
+        if (tree && (column < 0 || column >= tree->columnCount() || tree->isColumnHidden(column))) {
+            why = "no column " + std::to_string(column);
+        } else if (tree) {
+            // A person scrolls the cell into sight, across as well as down.
+            const QModelIndex cell = tree->model()->index(row, column);
+            tree->scrollTo(cell);
+            rect = tree->visualRect(cell);
         } else {
             box->scrollToItem(box->item(row));
             rect = box->visualItemRect(box->item(row));

@@ -300,8 +300,10 @@ UiTreeItem UiWnd::InsertItem(const std::string& text, UiTreeItem parent) {
 void UiWnd::DeleteAllItems() {
     if (!Usable("DeleteAllItems"))
         return;
-    if (auto* tree = qobject_cast<QTreeWidget*>(widget_.data()))
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget_.data())) {
+        const QSignalBlocker quiet(tree); // emptying the tree is no selection change
         tree->clear();
+    }
 }
 
 UiTreeItem UiWnd::GetSelectedItem() const {

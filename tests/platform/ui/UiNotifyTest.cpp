@@ -202,10 +202,11 @@ TEST_F(UiTest, ProgramChangesNotifyAsOnThePlatformOfTheScreens) {
     EXPECT_EQ(std::tuple(f.heard[1].code, f.heard[1].item, f.heard[1].selected),
               std::tuple(int(UiNotify::ItemChanged), 1, true));
     EXPECT_EQ(f.heard[2].treeItem, f.leaves[0]);
-    // Deleting rows is no selection change, as on that platform.
+    // Deleting rows or tree items is no selection change.
     f.report.DeleteItem(1);
     f.report.SelectRow(0);
     f.report.DeleteAllItems();
+    f.GetDlgItem(1009).DeleteAllItems();
     EXPECT_EQ(f.heard.size(), 4u);
 }
 
