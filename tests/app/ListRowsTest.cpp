@@ -3,6 +3,7 @@
 #include "app/CEditListCtrl.h"
 #include "app/CSortListCtrl.h"
 #include "platform/ui/UiDialog.h"
+#include "platform/ui/UiTestInput.h"
 
 #include <QTreeWidget>
 
@@ -112,7 +113,9 @@ TEST_F(AppTest, SortingMovesTheSelectedRowWithoutSelectionNotifications) {
     list.SelectRow(0);
     int heard = 0;
     form.OnNotify(1233, ui::UiNotify::ItemChanged, [&](const ui::UiNotifyInfo&) { ++heard; });
-    list.SortColumn(0, true);
+    form.Widget()->show();
+    ui::UiTestInput::ClickColumnHeader(form.GetDlgItem(1233), 0); // a person sorts by the heading
+    EXPECT_EQ(list.GetItemText(0, 0), "1");
     EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
     EXPECT_EQ(list.GetItemText(2, 1), "3.jpg");
     EXPECT_EQ(heard, 0);
