@@ -64,14 +64,9 @@ CEditListCtrl::~CEditListCtrl() {
     }
 }
 
-bool CEditListCtrl::SubclassDlgItem(int id, ui::UiDialog& parent) {
-    return Attach(qobject_cast<QTreeWidget*>(parent.GetDlgItem(id).Widget()));
-}
-
 bool CEditListCtrl::Attach(QTreeWidget* list) {
-    if (list == nullptr || !ui::UiApp::CheckUiThread("CEditListCtrl::Attach"))
+    if (!UiListCtrl::Attach(list))
         return false;
-    m_list = list;
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setItemDelegate(new Delegate(*this, list));
     list->installEventFilter(this);
@@ -82,12 +77,6 @@ bool CEditListCtrl::Attach(QTreeWidget* list) {
 bool CEditListCtrl::IsColumnEditable(int column) const {
     return m_editableColumns.empty() ||
            std::find(m_editableColumns.begin(), m_editableColumns.end(), column) != m_editableColumns.end();
-}
-
-std::string CEditListCtrl::GetItemText(int row, int column) const {
-    if (!m_list || row < 0 || row >= m_list->topLevelItemCount())
-        return {};
-    return m_list->topLevelItem(row)->text(column).toStdString();
 }
 
 bool CEditListCtrl::IsCursorInside() const {

@@ -1,32 +1,26 @@
 // A report list whose cells the operator edits in place. A click selects a cell, a second
 // click on it (or Space, Insert, or typing a letter or digit) opens the editor over it; the
 // arrow keys and Enter walk from cell to cell, wrapping at the ends, over the editable
-// columns only when the screen declares them.
+// columns only when the screen declares them. Rows and cells are filled and read through the
+// shared list operations (UiListCtrl).
 #pragma once
 
 #include "app/CItemEdit.h"
+#include "platform/ui/UiListCtrl.h"
 
 #include <QObject>
 #include <QPointer>
 
-#include <string>
 #include <vector>
 
-class QTreeWidget;
 class QPoint;
 
-namespace ui {
-class UiDialog;
-}
-
-class CEditListCtrl : public QObject {
+class CEditListCtrl : public QObject, public ui::UiListCtrl {
 public:
     CEditListCtrl();
     ~CEditListCtrl() override;
 
-    bool SubclassDlgItem(int id, ui::UiDialog& parent);
-    bool Attach(QTreeWidget* list);
-    QTreeWidget* Widget() const { return m_list.data(); }
+    bool Attach(QTreeWidget* list) override;
 
     // Acts as a click on the cell: selects it, or opens its editor when it is the selected current cell.
     void EditSubItem(int row, int column);
@@ -43,7 +37,6 @@ public:
                          int& column);
 
     CItemEdit* Editor() const { return m_editor.data(); }
-    std::string GetItemText(int row, int column) const;
 
     std::vector<int> m_editableColumns; // empty: every column
     int m_currentColumn = -1;
@@ -63,6 +56,5 @@ private:
     void BeginEdit();
     void EndEdit(bool commit);
     void ForgetCell();
-    QPointer<QTreeWidget> m_list;
     QPointer<CItemEdit> m_editor;
 };

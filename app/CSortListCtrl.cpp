@@ -1,10 +1,10 @@
 #include "app/CSortListCtrl.h"
 
 #include "platform/ui/UiApp.h"
-#include "platform/ui/UiDialog.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -105,14 +105,9 @@ CSortListCtrl::~CSortListCtrl() {
         m_list->setItemDelegate(nullptr);
 }
 
-bool CSortListCtrl::SubclassDlgItem(int id, ui::UiDialog& parent) {
-    return Attach(qobject_cast<QTreeWidget*>(parent.GetDlgItem(id).Widget()));
-}
-
 bool CSortListCtrl::Attach(QTreeWidget* list) {
-    if (list == nullptr || !ui::UiApp::CheckUiThread("CSortListCtrl::Attach"))
+    if (!UiListCtrl::Attach(list))
         return false;
-    m_list = list;
     const QPalette pal = list->palette();
     m_textColor = FromQColor(pal.color(QPalette::Text));
     m_backColor = FromQColor(pal.color(QPalette::Base));
@@ -149,11 +144,9 @@ int CSortListCtrl::SetHeadings(const std::string& headings) {
     if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::SetHeadings"))
         return 0;
     for (const auto& [title, width] : ParseHeadings(headings)) {
-        const int column = m_columnCount++;
-        m_list->setColumnCount(m_columnCount);
-        m_list->headerItem()->setText(column, QString::fromStdString(title));
-        m_list->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setColumnWidth(column, width);
+        ++m_columnCount;
+        if (AddColumn(title, width) < 0)
+            return 0;
     }
     return 1;
 }
@@ -164,37 +157,26 @@ CSortListCtrl::Row* CSortListCtrl::RowAt(int row) const {
     return dynamic_cast<Row*>(m_list->topLevelItem(row));
 }
 
+QTreeWidgetItem* CSortListCtrl::NewRow() const {
+    return new Row(m_columnCount);
+}
+
 int CSortListCtrl::InsertRow(int row, const std::vector<std::string>& texts) {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::InsertRow") ||
-        static_cast<int>(texts.size()) != m_columnCount)
+    if (static_cast<int>(texts.size()) != m_columnCount)
         return -1;
-    auto* record = new Row(m_columnCount);
-    for (int c = 0; c < m_columnCount; ++c) {
-        record->texts[c] = texts[c];
-        record->setText(c, QString::fromStdString(texts[c]));
-    }
-    const int count = m_list->topLevelItemCount();
-    const int at = row < 0 || row > count ? count : row;
-    m_list->insertTopLevelItem(at, record);
+    const int at = InsertItem(row, texts.empty() ? std::string() : texts[0]);
+    for (int c = 1; at >= 0 && c < m_columnCount; ++c)
+        SetItemText(at, c, texts[c]);
     return at;
 }
 
 int CSortListCtrl::SetItemText(int row, int column, const std::string& text) {
-    if (!ui::UiApp::CheckUiThread("CSortListCtrl::SetItemText"))
-        return 0;
     Row* record = RowAt(row);
-    if (record == nullptr || column < 0 || column >= m_columnCount)
+    if (record == nullptr || column < 0 || column >= m_columnCount ||
+        !UiListCtrl::SetItemText(row, column, text))
         return 0;
     record->texts[column] = text;
-    record->setText(column, QString::fromStdString(text));
     return 1;
-}
-
-std::string CSortListCtrl::GetItemText(int row, int column) const {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::GetItemText") || row < 0 ||
-        row >= m_list->topLevelItemCount())
-        return {};
-    return m_list->topLevelItem(row)->text(column).toStdString();
 }
 
 void CSortListCtrl::SetItemColor(int row, int column, ui::UiColor text, ui::UiColor back) {
@@ -233,21 +215,6 @@ ui::UiColor CSortListCtrl::CellBackColor(int row, int column) const {
         record->backColors[column] == ui::kDefaultColor)
         return m_backColor;
     return record->backColors[column];
-}
-
-bool CSortListCtrl::DeleteItem(int row) {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::DeleteItem") || row < 0 ||
-        row >= m_list->topLevelItemCount())
-        return false;
-    delete m_list->takeTopLevelItem(row);
-    return true;
-}
-
-bool CSortListCtrl::DeleteAllItems() {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::DeleteAllItems"))
-        return false;
-    m_list->clear();
-    return true;
 }
 
 void CSortListCtrl::AddColumnFormat(int column, const std::string& separator, int number) {
@@ -331,6 +298,8 @@ bool CSortListCtrl::SortColumn(int column, bool ascending) {
     std::vector<QTreeWidgetItem*> selected;
     for (auto* item : m_list->selectedItems())
         selected.push_back(item);
+    // Rows move, their selection does not change: the screen is told of no selection change.
+    const QSignalBlocker quiet(m_list->selectionModel());
     while (m_list->topLevelItemCount() > 0) {
         QTreeWidgetItem* item = m_list->takeTopLevelItem(0);
         if (auto* row = dynamic_cast<Row*>(item))
@@ -354,6 +323,7 @@ bool CSortListCtrl::SortColumn(int column, bool ascending) {
         item->setSelected(true);
     if (current)
         m_list->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    m_list->viewport()->update();
     return true;
 }
 
@@ -362,14 +332,6 @@ void CSortListCtrl::OnColumnClick(int column) {
         SortColumn(column, true);
     else
         SortColumn(column, m_ascending == 0);
-}
-
-int CSortListCtrl::GetColumnCount() const {
-    return m_list ? m_list->header()->count() : 0;
-}
-
-int CSortListCtrl::GetItemCount() const {
-    return m_list ? m_list->topLevelItemCount() : 0;
 }
 
 bool CSortListCtrl::GetCellRect(int row, int column, RECT& rect) const {
@@ -387,30 +349,4 @@ void CSortListCtrl::RedrawCell(int row, int column) {
     if (!ui::UiApp::CheckUiThread("CSortListCtrl::RedrawCell") || !GetCellRect(row, column, r))
         return;
     m_list->viewport()->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-}
-
-std::vector<int> CSortListCtrl::GetSelectedRows() const {
-    std::vector<int> rows;
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::GetSelectedRows"))
-        return rows;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        if (m_list->topLevelItem(i)->isSelected())
-            rows.push_back(i);
-    }
-    return rows;
-}
-
-void CSortListCtrl::SelectRow(int row, bool select) {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::SelectRow") || row < 0 ||
-        row >= m_list->topLevelItemCount())
-        return;
-    m_list->topLevelItem(row)->setSelected(select);
-    if (select)
-        m_list->setCurrentItem(m_list->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
-}
-
-int CSortListCtrl::GetCurrentRow() const {
-    if (!m_list || !ui::UiApp::CheckUiThread("CSortListCtrl::GetCurrentRow"))
-        return -1;
-    return m_list->indexOfTopLevelItem(m_list->currentItem());
 }

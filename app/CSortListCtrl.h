@@ -1,7 +1,7 @@
 // The report list of every screen: columns from one headings text, rows of one text per
 // column, per-cell colours, and sorting by a click on a heading. The control keeps a copy
-// of every cell text and colour in a record of its own for each row, so rows are added only
-// through AddItem / InsertItemAt and changed through the setters below.
+// of every cell text and colour in a record of its own for each row; every row gets one, also
+// a row added through the shared InsertItem, and the text setters keep its copies.
 //
 // Sorting compares whole numbers, dates "dd/mm/yyyy" (year, then the second field, then the
 // first), texts of numbered parts for a column with a separator descriptor, else texts. The
@@ -10,32 +10,19 @@
 
 #include "app/CSortHeaderCtrl.h"
 #include "platform/ui/UiIds.h"
+#include "platform/ui/UiListCtrl.h"
 #include "platform/win32/WinTypes.h"
-
-#include <QPointer>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-
-namespace ui {
-class UiDialog;
-}
-
-class CSortListCtrl {
+class CSortListCtrl : public ui::UiListCtrl {
 public:
     CSortListCtrl();
-    virtual ~CSortListCtrl();
-    CSortListCtrl(const CSortListCtrl&) = delete;
-    CSortListCtrl& operator=(const CSortListCtrl&) = delete;
+    ~CSortListCtrl() override;
 
-    // Attaches to the report-list control id of a dialog or form.
-    bool SubclassDlgItem(int id, ui::UiDialog& parent);
-    bool Attach(QTreeWidget* list);
-    QTreeWidget* Widget() const { return m_list.data(); }
+    bool Attach(QTreeWidget* list) override;
 
     int SetHeadings(const std::string& headings);
     template <class... Texts> int AddItem(const Texts&... texts) {
@@ -46,25 +33,15 @@ public:
     }
     // Appends (row -1) or inserts one row; -1 when the number of texts is not the column count.
     int InsertRow(int row, const std::vector<std::string>& texts);
-    int SetItemText(int row, int column, const std::string& text);
-    std::string GetItemText(int row, int column) const;
+    int SetItemText(int row, int column, const std::string& text) override;
     // Colours are 0x00BBGGRR; ui::kDefaultColor (-1) restores the default.
     void SetItemColor(int row, int column, ui::UiColor text, ui::UiColor back);
     int SetRowColor(int row, ui::UiColor text, ui::UiColor back);
-    bool DeleteItem(int row);
-    bool DeleteAllItems();
     void AddColumnFormat(int column, const std::string& separator, int number);
     bool SortColumn(int column, bool ascending);
     void OnColumnClick(int column);
-    int GetColumnCount() const;
-    int GetItemCount() const;
     bool GetCellRect(int row, int column, RECT& rect) const;
     void RedrawCell(int row, int column);
-
-    // Selection, as the screens use it.
-    std::vector<int> GetSelectedRows() const;
-    void SelectRow(int row, bool select = true);
-    int GetCurrentRow() const;
 
     // Colours used for a cell: its own, the defaults, or the selection colours on a selected row.
     ui::UiColor CellTextColor(int row, int column) const;
@@ -87,9 +64,11 @@ public:
     ui::UiColor m_selBackColor;
     ui::UiColor m_selTextColor;
 
+protected:
+    QTreeWidgetItem* NewRow() const override;
+
 private:
     class Row;
     class Delegate;
     Row* RowAt(int row) const;
-    QPointer<QTreeWidget> m_list;
 };

@@ -34,6 +34,7 @@ public:
     DialogWindow(UiDialog& owner, QWidget* parent) : QDialog(parent), owner_(owner) {}
     void reject() override { owner_.OnCommand(IDCANCEL); }
     void accept() override { owner_.OnCommand(IDOK); }
+    UiDialog& Owner() const { return owner_; }
 
 private:
     UiDialog& owner_;
@@ -42,6 +43,7 @@ private:
 UiDialog::UiDialog(int templateId, QWidget* parent) : templateId_(templateId), parent_(parent) {}
 
 UiDialog::~UiDialog() {
+    notify_->Release();
     if (keyFilter_ && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(keyFilter_.get());
     delete window_.data();
@@ -58,6 +60,7 @@ bool UiDialog::Build(QWidget* container, const UiDialogSpec& spec) {
     controls_.clear();
     for (auto [id, w] : built) {
         controls_[id] = w;
+        notify_->Watch(id, w);
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             const int command = id;
             QObject::connect(button, &QAbstractButton::clicked, container,
@@ -69,16 +72,21 @@ bool UiDialog::Build(QWidget* container, const UiDialogSpec& spec) {
     return true;
 }
 
-int UiDialog::DoModal() {
+std::optional<UiDialogSpec> UiDialog::LoadLayout(const char* what) const {
     UiApp::Ensure();
-    if (!UiApp::CheckUiThread("DoModal"))
-        return -1;
+    if (!UiApp::CheckUiThread(what))
+        return std::nullopt;
     std::string error;
     auto spec = UiLayout::LoadDialog(templateId_, &error);
-    if (!spec) {
-        UiTestDriver::ReportFailure("dialog " + std::to_string(templateId_) + ": " + error);
+    if (!spec)
+        UiTestDriver::ReportFailure("dialog " + std::to_string(templateId_) + " (" + what + "): " + error);
+    return spec;
+}
+
+int UiDialog::DoModal() {
+    auto spec = LoadLayout("DoModal");
+    if (!spec)
         return -1;
-    }
     auto* window = new DialogWindow(*this, parent_);
     window->setModal(true);
     Build(window, *spec);
@@ -95,6 +103,7 @@ int UiDialog::DoModal() {
     QCoreApplication::instance()->removeEventFilter(keyFilter_.get());
     keyFilter_.reset();
     controls_.clear();
+    notify_->Release();
     delete window_.data();
     return result_;
 }
@@ -112,15 +121,9 @@ void UiDialog::RunDriverAnswer() {
 }
 
 bool UiDialog::Create(QWidget* parent) {
-    UiApp::Ensure();
-    if (!UiApp::CheckUiThread("Create"))
+    auto spec = LoadLayout("Create");
+    if (!spec)
         return false;
-    std::string error;
-    auto spec = UiLayout::LoadDialog(templateId_, &error);
-    if (!spec) {
-        UiTestDriver::ReportFailure("form " + std::to_string(templateId_) + ": " + error);
-        return false;
-    }
     auto* form = new QWidget(parent);
     Build(form, *spec);
     OnInitDialog();
@@ -132,7 +135,7 @@ void UiDialog::EndDialog(int result) {
         return;
     result_ = result;
     ended_ = true;
-    if (auto* dialog = qobject_cast<QDialog*>(window_.data()); dialog && running_)
+    if (auto* dialog = qobject_cast<QDialog*>(window_.data()); dialog && (running_ || modeless_))
         dialog->QDialog::done(result);
 }
 
@@ -201,6 +204,44 @@ void UiDialog::PressButton(int id) {
         return;
     }
     button->click();
+}
+
+void UiDialog::OnNotify(int id, UiNotify::Code code, UiNotify::Handler handler) {
+    notify_->Set(id, code, std::move(handler));
+}
+
+bool UiDialog::CreateModeless(QWidget* owner) {
+    auto spec = LoadLayout("CreateModeless");
+    if (!spec)
+        return false;
+    DestroyWindow();
+    auto* window = new DialogWindow(*this, owner);
+    window->setModal(false);
+    modeless_ = true;
+    Build(window, *spec);
+    OnInitDialog();
+    return true;
+}
+
+void UiDialog::ShowWindow(bool show) {
+    if (!window_ || !UiApp::CheckUiThread("ShowWindow"))
+        return;
+    window_->setVisible(show);
+    if (show)
+        window_->raise();
+}
+
+void UiDialog::DestroyWindow() {
+    if (!window_ || running_ || !UiApp::CheckUiThread("DestroyWindow"))
+        return;
+    controls_.clear();
+    notify_->Release();
+    delete window_.data();
+}
+
+UiDialog* UiDialog::FromWindow(QWidget* window) {
+    auto* dialog = dynamic_cast<DialogWindow*>(window);
+    return dialog ? &dialog->Owner() : nullptr;
 }
 
 void UiDialog::MapKey(int vk, int command) {

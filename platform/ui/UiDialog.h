@@ -4,9 +4,11 @@
 //
 // DoModal runs the dialog in its own event loop and returns the id it was ended with
 // (IDOK, IDCANCEL or any id passed to EndDialog); -1 when its layout cannot be loaded.
-// Create builds the same controls inside a parent window, for the screens' forms.
+// Create builds the same controls inside a parent window, for the screens' forms;
+// CreateModeless builds the dialog as a window of its own beside its owner.
 #pragma once
 
+#include "platform/ui/UiNotify.h"
 #include "platform/ui/UiWnd.h"
 
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -65,6 +68,23 @@ public:
     // Qt key code as virtual key code; 0 when it has none.
     static int VkFromQtKey(int qtKey);
 
+    // ---- Control notifications ----
+    // Message map beyond button clicks: the handler for one kind of notification of control id
+    // (kinds, controls and what the handler is told: UiNotify.h).
+    void OnNotify(int id, UiNotify::Code code, UiNotify::Handler handler);
+
+    // ---- Modeless dialog ----
+    // Builds the dialog as its own window owned by owner's window, hidden until ShowWindow; the
+    // owner stays usable meanwhile. EndDialog (OK, Cancel, the close box) hides it. The window
+    // lasts until DestroyWindow, the end of this object or the end of its owner, whichever
+    // comes first.
+    bool CreateModeless(QWidget* owner);
+    void ShowWindow(bool show);
+    void DestroyWindow();
+    bool IsWindow() const { return !window_.isNull(); }
+    // The dialog whose window this is (modal or modeless); nullptr for any other widget.
+    static UiDialog* FromWindow(QWidget* window);
+
 protected:
     virtual bool OnInitDialog();
     virtual void DoDataExchange(UiDataExchange& dx);
@@ -94,6 +114,7 @@ private:
     friend class KeyFilter;
     friend class DialogWindow;
     bool Build(QWidget* container, const UiDialogSpec& spec);
+    std::optional<UiDialogSpec> LoadLayout(const char* what) const;
     bool FilterKey(QObject* receiver, int qtKey, bool down, const void* event);
     void RunDriverAnswer();
 
@@ -105,7 +126,9 @@ private:
     std::map<int, int> keyCommands_;
     std::unique_ptr<KeyFilter> keyFilter_;
     std::string caption_;
+    std::unique_ptr<UiNotify> notify_ = std::make_unique<UiNotify>();
     bool running_ = false;
+    bool modeless_ = false;
     bool ended_ = false;
     bool swallowNext_ = false;
     int result_ = IDCANCEL;

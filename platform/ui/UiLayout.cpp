@@ -303,6 +303,7 @@ QWidget* UiLayout::BuildControl(const UiControlSpec& s, QWidget* parent) {
                                                : QAbstractItemView::ExtendedSelection);
         list->header()->setStretchLastSection(false);
         list->header()->setSectionsMovable(false);
+        list->header()->setSectionsClickable(true); // headings are buttons: a click notifies
         w = list;
     } else {
         return nullptr;
@@ -312,6 +313,7 @@ QWidget* UiLayout::BuildControl(const UiControlSpec& s, QWidget* parent) {
     if (s.kind == "combo")
         w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
     w->setProperty("ui_id", s.id);
+    w->setProperty("ui_kind", QString::fromStdString(s.kind));
     w->setObjectName(QString("ctl_%1").arg(s.id));
     w->setEnabled(!s.Has("disabled"));
     if (s.Has("hidden"))

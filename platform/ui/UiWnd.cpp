@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -157,6 +158,7 @@ int UiWnd::InsertString(int index, const std::string& text) {
         return at;
     }
     if (auto* l = qobject_cast<QListWidget*>(widget_.data())) {
+        const QSignalBlocker quiet(l);
         int at = index < 0 || index > l->count() ? l->count() : index;
         l->insertItem(at, Q(text));
         return at;
@@ -172,6 +174,7 @@ int UiWnd::DeleteString(int index) {
         return c->count();
     }
     if (auto* l = qobject_cast<QListWidget*>(widget_.data()); l && index >= 0 && index < l->count()) {
+        const QSignalBlocker quiet(l);
         delete l->takeItem(index);
         return l->count();
     }
@@ -183,8 +186,10 @@ void UiWnd::ResetContent() {
         return;
     if (auto* c = qobject_cast<QComboBox*>(widget_.data()))
         c->clear();
-    else if (auto* l = qobject_cast<QListWidget*>(widget_.data()))
+    else if (auto* l = qobject_cast<QListWidget*>(widget_.data())) {
+        const QSignalBlocker quiet(l);
         l->clear();
+    }
 }
 
 int UiWnd::GetCount() const {
@@ -215,6 +220,7 @@ int UiWnd::SetCurSel(int index) {
         return c->currentIndex();
     }
     if (auto* l = qobject_cast<QListWidget*>(widget_.data())) {
+        const QSignalBlocker quiet(l);
         l->setCurrentRow(index >= 0 && index < l->count() ? index : -1);
         return l->currentRow();
     }
@@ -294,8 +300,10 @@ UiTreeItem UiWnd::InsertItem(const std::string& text, UiTreeItem parent) {
 void UiWnd::DeleteAllItems() {
     if (!Usable("DeleteAllItems"))
         return;
-    if (auto* tree = qobject_cast<QTreeWidget*>(widget_.data()))
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget_.data())) {
+        const QSignalBlocker quiet(tree); // emptying the tree is no selection change
         tree->clear();
+    }
 }
 
 UiTreeItem UiWnd::GetSelectedItem() const {

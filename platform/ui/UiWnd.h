@@ -42,7 +42,7 @@ public:
     void SetCheck(int state);
     int GetCheck() const;
 
-    // Combo boxes and list boxes.
+    // Combo boxes and list boxes; what the program changes here is not notified (UiNotify.h).
     int AddString(const std::string& text);
     int InsertString(int index, const std::string& text);
     int DeleteString(int index);

@@ -50,12 +50,12 @@ struct GridForm {
     GridForm() : form(9202) {
         EXPECT_TRUE(form.Create(nullptr));
         EXPECT_TRUE(grid.SubclassDlgItem(1284, form));
-        QTreeWidget* list = grid.Widget();
-        list->setColumnCount(5);
+        for (int c = 0; c < 5; ++c)
+            grid.AddColumn("列" + std::to_string(c), 60);
         for (int r = 0; r < 3; ++r) {
-            auto* item = new QTreeWidgetItem(list);
-            for (int c = 0; c < 5; ++c)
-                item->setText(c, QString("r%1c%2").arg(r).arg(c));
+            grid.InsertItem(r, "r" + std::to_string(r) + "c0");
+            for (int c = 1; c < 5; ++c)
+                grid.SetItemText(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
         }
         form.Widget()->show();
     }
