@@ -116,8 +116,9 @@ TEST(CSheetFile, WorkbookOrTextByNameAndDuplicateHeaders) {
     CSheetFile book(folder.file("DUP.XLS"), "Sheet", false);
     EXPECT_FALSE(book.AddHeaders({"a", "b", "a"}, true));
     EXPECT_EQ(book.GetLastError(), "Duplicate header row field:a\n");
-    ASSERT_TRUE(book.AddHeaders({"a", "b"}, true)) << book.GetLastError();
-    EXPECT_EQ(xlrdcheck::Dump(folder.file("DUP.XLS")), xlrdcheck::Expected({{"Sheet", {{"a", "b"}}}}));
+    // Names are only cell texts: brackets change nothing.
+    ASSERT_TRUE(book.AddHeaders({"a]", "[b"}, true)) << book.GetLastError();
+    EXPECT_EQ(xlrdcheck::Dump(folder.file("DUP.XLS")), xlrdcheck::Expected({{"Sheet", {{"a]", "[b"}}}}));
     EXPECT_FALSE(book.AddRow({"1", "2", "3"}));
     EXPECT_EQ(book.GetLastError(),
               "Number of columns to be added cannot be greater than the number of fields\n");
