@@ -113,15 +113,18 @@ TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
     twice.sheets = {{"Same", {}}, {"SAME", {}}};
     EXPECT_FALSE(twice.Save(file("limits.xls")));
     EXPECT_EQ(twice.error(), "Duplicate sheet name:SAME\n");
-    // The largest sheet the form allows is written.
+    // The largest sheet the form allows is written, with more distinct texts than 16 bits count.
     Workbook full;
-    full.sheets = {{"Sheet", std::vector<std::vector<std::string>>(65536, {"c"})}};
+    full.sheets = {{"Sheet", std::vector<std::vector<std::string>>(65536)}};
+    for (int r = 0; r < 65536; ++r)
+        full.sheets[0].rows[r] = {"c" + std::to_string(r), "d" + std::to_string(r)};
     full.sheets[0].rows[0] = std::vector<std::string>(256, "h");
     EXPECT_TRUE(full.Save(file("full.xls"))) << full.error();
     Workbook back;
     ASSERT_TRUE(back.Load(file("full.xls")));
     EXPECT_EQ(back.sheets.at(0).rows.size(), 65536u);
     EXPECT_EQ(back.sheets.at(0).rows.at(0).size(), 256u);
+    EXPECT_EQ(back.sheets.at(0).rows.at(65535), (std::vector<std::string>{"c65535", "d65535"}));
     EXPECT_EQ(bytes(file("limits.xls")), before);
 }
 
