@@ -55,6 +55,8 @@ void COmrDialog::FillResultList() {
     const std::pair<const char*, const char*> types[] = {
         {"S#", "单选"}, {"M#", "多选"}, {"F#", "分数"}, {"X#", "选做"}};
     for (const auto& group : CUtils::SplitToList(m_omr.kgstr, "|")) {
+        if (group.empty())
+            continue;
         const auto colon = group.find(':');
         std::string name = group.substr(0, colon);
         const std::string value = colon == std::string::npos ? std::string() : group.substr(colon + 1);

@@ -3,6 +3,7 @@
 
 One line "[name]" per sheet, then one line per row: the cells joined by tabs, trailing
 empty cells dropped, with backslash, tab and line break escaped as \\, \\t and \\n.
+A number cell is shown as "#" and the number, so that it never passes for text.
 """
 import sys
 
@@ -11,7 +12,7 @@ import xlrd
 
 def text(value):
     if isinstance(value, float):
-        value = repr(value)
+        value = "#" + repr(value)
     return str(value).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
 
 

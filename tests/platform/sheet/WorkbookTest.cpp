@@ -84,6 +84,28 @@ TEST_F(WorkbookFile, UntouchedSheetsKeepNamesAndCells) {
               xlrdcheck::Expected({{"一", {{"new"}}}, {"二", {{"x"}, {}, {"", "z"}}}, {"三", {}}}));
 }
 
+// Number cells of other programs' workbooks come back as text and are written back as text.
+TEST_F(WorkbookFile, NumberCellsBecomeText) {
+    Workbook book;
+    book.sheets = {{"Sheet", {{"x", "y"}}}};
+    ASSERT_TRUE(book.Save(file("number.xls")));
+    // Turn the text cell B1 into the number 2.5 (an RK record, as spreadsheet programs write it).
+    std::string data = bytes(file("number.xls"));
+    const std::string cell("\xFD\x00\x0A\x00\x00\x00\x01\x00", 8);
+    const auto at = data.find(cell);
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at, 2, "\x7E\x02");
+    data.replace(at + 10, 4, std::string("\x00\x00\x04\x40", 4));
+    std::ofstream(file("number.xls"), std::ios::binary) << data;
+    ASSERT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t#2.5\n");
+
+    Workbook other;
+    ASSERT_TRUE(other.Load(file("number.xls")));
+    EXPECT_EQ(other.sheets.at(0).rows, (std::vector<std::vector<std::string>>{{"x", "2.5"}}));
+    ASSERT_TRUE(other.Save(file("number.xls")));
+    EXPECT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t2.5\n");
+}
+
 // A broken limit or a bad sheet name fails with a text and leaves the file as it was.
 TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
     Workbook book;
