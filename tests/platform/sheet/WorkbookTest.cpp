@@ -1,0 +1,173 @@
+#include "platform/sheet/Workbook.h"
+
+#include "tests/support/XlrdReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorkbookFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tessal_sheet_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+    static std::string bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static xlrdcheck::Sheets asSheets(const std::vector<WorkbookSheet>& sheets) {
+        xlrdcheck::Sheets out;
+        for (const auto& s : sheets)
+            out.emplace_back(s.name, s.rows);
+        return out;
+    }
+    static std::string repeat(const std::string& unit, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += unit;
+        return out;
+    }
+    fs::path dir;
+};
+
+// Chinese texts, a 255-character cell, empty cells inside rows and a string table long enough
+// to spill into several CONTINUE records (with strings split across them) read back the same
+// through FreeXL and through xlrd.
+TEST_F(WorkbookFile, SheetsReadBackThroughBothReaders) {
+    Workbook book;
+    ASSERT_TRUE(book.Load(file("new.xls")));
+    EXPECT_TRUE(book.sheets.empty());
+    WorkbookSheet results{"扫描结果", {{"考生号", "选择1", "选择2", "选择3"}}};
+    for (int i = 0; i < 300; ++i)
+        results.rows.push_back(
+            {"2026" + std::to_string(100000 + i), "甲", i % 7 ? "AB" : "", "第" + std::to_string(i)});
+    results.rows.push_back({"x", repeat("长", 255), "a\tb\\c"});
+    WorkbookSheet many{"Long table", {}};
+    for (int i = 0; i < 1500; ++i)
+        many.rows.push_back({"row " + std::to_string(i) + " 中文字符串填充以跨越记录边界"});
+    book.sheets = {results, many};
+    ASSERT_TRUE(book.Save(file("new.xls"))) << book.error();
+
+    EXPECT_EQ(xlrdcheck::Dump(file("new.xls")), xlrdcheck::Expected(asSheets(book.sheets)));
+    Workbook again;
+    ASSERT_TRUE(again.Load(file("new.xls"))) << again.error();
+    ASSERT_EQ(again.sheets.size(), 2u);
+    EXPECT_EQ(again.sheets[0].name, "扫描结果");
+    EXPECT_EQ(again.sheets[0].rows, results.rows);
+    EXPECT_EQ(again.sheets[1].rows, many.rows);
+    ASSERT_NE(again.Find("long TABLE"), nullptr);
+    EXPECT_EQ(again.Find("long TABLE")->name, "Long table");
+}
+
+// Changing one sheet writes the others back with their names and cells.
+TEST_F(WorkbookFile, UntouchedSheetsKeepNamesAndCells) {
+    Workbook book;
+    book.sheets = {{"一", {{"a", "b"}, {"1", "2"}}}, {"二", {{"x"}, {}, {"", "z"}}}};
+    ASSERT_TRUE(book.Save(file("two.xls")));
+    Workbook edit;
+    ASSERT_TRUE(edit.Load(file("two.xls")));
+    edit.Find("一")->rows = {{"new"}};
+    edit.sheets.push_back({"三", {}});
+    ASSERT_TRUE(edit.Save(file("two.xls")));
+    EXPECT_EQ(xlrdcheck::Dump(file("two.xls")),
+              xlrdcheck::Expected({{"一", {{"new"}}}, {"二", {{"x"}, {}, {"", "z"}}}, {"三", {}}}));
+}
+
+// Number cells of other programs' workbooks come back as text and are written back as text.
+TEST_F(WorkbookFile, NumberCellsBecomeText) {
+    Workbook book;
+    book.sheets = {{"Sheet", {{"x", "y"}}}};
+    ASSERT_TRUE(book.Save(file("number.xls")));
+    // Turn the text cell B1 into the number 2.5 (an RK record, as spreadsheet programs write it).
+    std::string data = bytes(file("number.xls"));
+    const std::string cell("\xFD\x00\x0A\x00\x00\x00\x01\x00", 8);
+    const auto at = data.find(cell);
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at, 2, "\x7E\x02");
+    data.replace(at + 10, 4, std::string("\x00\x00\x04\x40", 4));
+    std::ofstream(file("number.xls"), std::ios::binary) << data;
+    ASSERT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t#2.5\n");
+
+    Workbook other;
+    ASSERT_TRUE(other.Load(file("number.xls")));
+    EXPECT_EQ(other.sheets.at(0).rows, (std::vector<std::vector<std::string>>{{"x", "2.5"}}));
+    ASSERT_TRUE(other.Save(file("number.xls")));
+    EXPECT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t2.5\n");
+}
+
+// A broken limit or a bad sheet name fails with a text and leaves the file as it was.
+TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
+    Workbook book;
+    book.sheets = {{"Sheet", {{"kept"}}}};
+    ASSERT_TRUE(book.Save(file("limits.xls")));
+    const std::string before = bytes(file("limits.xls"));
+    struct Case {
+        WorkbookSheet sheet;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"Sheet", {{"ok", repeat("长", 256)}}},
+         "Cell text longer than 255 characters in sheet Sheet, row 1, column 2\n"},
+        {{"Sheet", {std::vector<std::string>(257, "c")}}, "Sheet Sheet has more than 256 columns in row 1\n"},
+        {{"Sheet", std::vector<std::vector<std::string>>(65537)}, "Sheet Sheet has more than 65536 rows\n"},
+        {{"a[1]", {}}, "Invalid sheet name:a[1]\n"},
+        {{repeat("n", 32), {}}, "Invalid sheet name:" + repeat("n", 32) + "\n"},
+        {{"", {}}, "Invalid sheet name:\n"},
+    };
+    for (const auto& c : cases) {
+        Workbook bad;
+        bad.sheets = {c.sheet};
+        EXPECT_FALSE(bad.Save(file("limits.xls")));
+        EXPECT_EQ(bad.error(), c.error);
+    }
+    Workbook twice;
+    twice.sheets = {{"Same", {}}, {"SAME", {}}};
+    EXPECT_FALSE(twice.Save(file("limits.xls")));
+    EXPECT_EQ(twice.error(), "Duplicate sheet name:SAME\n");
+    // The largest sheet the form allows is written, with more distinct texts than 16 bits count.
+    Workbook full;
+    full.sheets = {{"Sheet", std::vector<std::vector<std::string>>(65536)}};
+    for (int r = 0; r < 65536; ++r)
+        full.sheets[0].rows[r] = {"c" + std::to_string(r), "d" + std::to_string(r)};
+    full.sheets[0].rows[0] = std::vector<std::string>(256, "h");
+    EXPECT_TRUE(full.Save(file("full.xls"))) << full.error();
+    Workbook back;
+    ASSERT_TRUE(back.Load(file("full.xls")));
+    EXPECT_EQ(back.sheets.at(0).rows.size(), 65536u);
+    EXPECT_EQ(back.sheets.at(0).rows.at(0).size(), 256u);
+    EXPECT_EQ(back.sheets.at(0).rows.at(65535), (std::vector<std::string>{"c65535", "d65535"}));
+    EXPECT_EQ(bytes(file("limits.xls")), before);
+}
+
+// A file that is not a workbook is never replaced.
+TEST_F(WorkbookFile, FilesThatAreNotWorkbooksAreNeverReplaced) {
+    const std::string path = file("notes.xls");
+    { std::ofstream(path, std::ios::binary) << "考生号,选择1\n1,A\n"; }
+    Workbook book;
+    EXPECT_FALSE(book.Load(path));
+    EXPECT_EQ(book.error(), path + " is not a workbook that can be read; it is left unchanged\n");
+    book.sheets = {{"Sheet", {{"x"}}}};
+    EXPECT_FALSE(book.Save(path));
+    EXPECT_EQ(book.error(), path + " is not a workbook that can be read; it is left unchanged\n");
+    EXPECT_EQ(bytes(path), "考生号,选择1\n1,A\n");
+    // An empty file holds nothing to lose and becomes a workbook.
+    std::ofstream(file("empty.xls")).close();
+    Workbook empty;
+    ASSERT_TRUE(empty.Load(file("empty.xls")));
+    EXPECT_TRUE(empty.Save(file("empty.xls")));
+    EXPECT_EQ(xlrdcheck::Dump(file("empty.xls")), "[Sheet1]\n");
+    EXPECT_FALSE(book.Load(dir.string()));
+}
+
+} // namespace
