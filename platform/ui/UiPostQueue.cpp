@@ -48,11 +48,12 @@ void UiPostQueue::Post(std::function<void()> fn) {
     auto* app = QCoreApplication::instance();
     if (app == nullptr)
         return;
-    {
-        Queue& q = TheQueue();
-        std::lock_guard lock(q.mutex);
-        q.calls.push_back(std::move(fn));
-    }
+    Queue& q = TheQueue();
+    // The wake-up is posted under the lock as well: Qt hands its event to the UI thread through
+    // locks of its own that the thread checker cannot see, and RunNext taking this lock is what
+    // orders everything the posting thread did before it.
+    std::lock_guard lock(q.mutex);
+    q.calls.push_back(std::move(fn));
     QMetaObject::invokeMethod(
         app, [] { RunNext(); }, Qt::QueuedConnection);
 }
