@@ -63,6 +63,8 @@ void CGxImageView::ImageReplaced() {
 }
 
 void CGxImageView::ReleaseImage() {
+    if (!ui::UiApp::CheckUiThread("CGxImageView::ReleaseImage"))
+        return;
     m_image.reset();
 }
 
@@ -93,6 +95,8 @@ int CGxImageView::LoadDIB(const unsigned char* dib) {
 }
 
 int CGxImageView::LoadImageFile(const std::string& path) {
+    if (!ui::UiApp::CheckUiThread("CGxImageView::LoadImageFile"))
+        return -1;
     if (m_scrambled)
         return LoadScrambledImage(path);
     auto image = CGxImage::fromFile(path.c_str(), -1);

@@ -21,10 +21,13 @@ function(tessal_library name)
   endif()
 endfunction()
 
-# tessal_test(<label> [SOURCES_DIR <dir>] [DEPS <targets...>] [NO_MAIN] [PROPERTIES <ctest props...>])
-# One test executable of every .cpp in the folder, its tests labelled <label>.
+# tessal_test(<label> [SOURCES_DIR <dir>] [DEPS <targets...>] [NO_MAIN] [LABELS <more labels...>]
+#             [PROPERTIES <ctest props...>])
+# One test executable of every .cpp in the folder, its tests labelled <label> and LABELS.
+# Executables labelled "threads" also join the target thread_tests, which the thread-checker
+# run (scripts/test.sh --tsan) builds alone.
 function(tessal_test label)
-  cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_DIR;NAME" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "SOURCES_DIR;NAME" "DEPS;PROPERTIES;LABELS" ${ARGN})
   if(NOT ARG_SOURCES_DIR)
     set(ARG_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -43,7 +46,21 @@ function(tessal_test label)
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    if(NOT TARGET thread_tests)
+      add_custom_target(thread_tests)
+    endif()
+    add_dependencies(thread_tests ${exe})
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label} TIMEOUT 300 ${ARG_PROPERTIES})
+  if(ARG_LABELS)
+    # A list does not survive the discovery's PROPERTIES, so the further labels are set by a
+    # script that ctest reads after the discovered tests (their names are in ${exe}_TESTS).
+    set(labels ${label} ${ARG_LABELS})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+    file(WRITE ${script} "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()

@@ -1,7 +1,10 @@
 #include "platform/ui/UiApp.h"
 
 #include "platform/ui/UiAccelerators.h"
+#include "platform/ui/UiAppWorkers.h"
 #include "platform/ui/UiFonts.h"
+#include "platform/ui/UiOwner.h"
+#include "platform/ui/UiPostQueue.h"
 #include "platform/ui/UiTestDriver.h"
 
 #include <QApplication>
@@ -66,7 +69,10 @@ void UiApp::PumpFor(int ms) {
 
 int UiApp::Run() {
     Ensure();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Workers of the application end with it, before anything they use goes away.
+    UiAppWorkers::JoinAll();
+    return code;
 }
 
 void UiApp::Quit(int code) {
@@ -74,10 +80,14 @@ void UiApp::Quit(int code) {
 }
 
 void UiApp::PostToUi(std::function<void()> fn) {
-    auto* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    UiPostQueue::Post(std::move(fn));
+}
+
+void UiApp::PostToUi(const UiOwner& owner, std::function<void()> fn) {
+    UiPostQueue::Post([owner, fn = std::move(fn)] {
+        if (owner.Alive())
+            fn();
+    });
 }
 
 void UiApp::SendToUi(std::function<void()> fn) {
@@ -85,10 +95,7 @@ void UiApp::SendToUi(std::function<void()> fn) {
         fn();
         return;
     }
-    auto* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return;
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::BlockingQueuedConnection);
+    UiPostQueue::Send(std::move(fn));
 }
 
 std::vector<std::filesystem::path> UiApp::ResourceDirs() {

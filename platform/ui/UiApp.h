@@ -12,6 +12,8 @@
 
 namespace ui {
 
+class UiOwner;
+
 class UiApp {
 public:
     static void Ensure();
@@ -25,14 +27,19 @@ public:
     static bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
     static void PumpFor(int ms);
 
+    // Runs the event loop; when it ends, the application's workers (UiAppWorkers) are stopped and
+    // joined before Run returns.
     static int Run();
     static void Quit(int code = 0);
 
     // Runs fn on the UI thread after the current event; safe from any thread.
     static void PostToUi(std::function<void()> fn);
+    // The same for a call that belongs to a window: when the owner's window has been destroyed by
+    // the time the UI thread comes to the call, it is dropped, not run.
+    static void PostToUi(const UiOwner& owner, std::function<void()> fn);
     // Runs fn on the UI thread and waits for it; runs it at once when already there.
-    // The UI thread must not be waiting for the caller meanwhile (join a worker only after it stopped
-    // sending).
+    // UiWorker::Join on the UI thread keeps running these calls while it waits, so a worker that
+    // is sending when it is asked to stop can finish.
     static void SendToUi(std::function<void()> fn);
 
     // Folders searched for dialog layouts, menus and string tables, in order: the folders of

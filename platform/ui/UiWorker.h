@@ -1,6 +1,7 @@
 // A worker thread with an atomic stop flag. The work function polls StopRequested()
 // between units of work and talks to windows only through UiApp::PostToUi / SendToUi.
-// The destructor asks the worker to stop and joins it.
+// The destructor asks the worker to stop and joins it. A join on the UI thread runs the UI
+// thread's queued calls while it waits.
 #pragma once
 
 #include <atomic>

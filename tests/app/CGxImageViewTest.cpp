@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -319,6 +321,34 @@ TEST_F(AppTest, ResultDrawingThroughTheDrawTarget) {
     target.DrawImageLine(0, 0, 299, 199, TImageDrawTarget::R2_NOTXORPEN);
     target.DrawImageRect(20, 20, 200, 120, TImageDrawTarget::R2_NOTXORPEN);
     EXPECT_EQ(f.view.m_surface.Image(), clean);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, LoadAndReleaseFromAWorkerAreRefusedAndLeaveTheImage) {
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    ui::UiTestDriver::Instance().SetFailureHandler([&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        failures.push_back(text);
+    });
+    Fixture f;
+    ASSERT_TRUE(cv::imwrite(f.Path("p.png"), Page(60, 40)));
+    f.Load(Page(120, 90));
+    int loaded = 0;
+    std::thread worker([&] {
+        loaded = f.view.LoadImageFile(f.Path("p.png"));
+        f.view.ReleaseImage();
+    });
+    worker.join();
+    EXPECT_EQ(loaded, -1);
+    ASSERT_NE(f.view.GetImage(), nullptr);
+    EXPECT_EQ(f.view.GetImage()->getWidth(), 120);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_NE(failures[0].find("CGxImageView::LoadImageFile"), std::string::npos);
+    EXPECT_NE(failures[1].find("CGxImageView::ReleaseImage"), std::string::npos);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -84,6 +86,31 @@ struct MarkingServer::Impl {
     bool failQueries = false;
     int failCode = 0;
     std::string failText;
+    std::mutex logMutex;
+    std::ofstream log;
+
+    void Log(const Request& req, const std::string& path, int status) {
+        if (!log.is_open())
+            return;
+        std::string line;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char stamp[32] = "";
+        if (localtime_r(&now, &local) != nullptr)
+            std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        line = std::string(stamp) + " " + (req.servlet.empty() ? path + " (not ours)" : req.servlet) +
+               " bytes=" + std::to_string(req.body.size()) + " status=" + std::to_string(status);
+        if (req.servlet == "/squery") {
+            try {
+                for (const auto& s : ParseQueryRequest(req.body))
+                    line += "\n    sql: " + s.sql;
+            } catch (const TruncatedRequest&) {
+                line += "\n    (statements cut short)";
+            }
+        }
+        std::lock_guard lock(logMutex);
+        log << line << '\n' << std::flush;
+    }
 
     Reply Query(const Request& req) {
         std::vector<Statement> statements;
@@ -150,6 +177,7 @@ struct MarkingServer::Impl {
             requests.push_back(req);
         }
         Reply reply = ours ? Answer(req) : Reply::Status(404);
+        Log(req, path, reply.status);
         out.status = reply.status;
         out.set_content(std::string(reply.body.begin(), reply.body.end()), "application/octet-stream");
     }
@@ -159,6 +187,11 @@ MarkingServer::MarkingServer() : MarkingServer(ServerOptions{}) {}
 
 MarkingServer::MarkingServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    if (!impl_->options.requestLog.empty()) {
+        impl_->log.open(impl_->options.requestLog, std::ios::app);
+        if (!impl_->log)
+            throw std::runtime_error("the double cannot write its request log " + impl_->options.requestLog);
+    }
     if (!impl_->options.certFile.empty())
         impl_->server = std::make_unique<httplib::SSLServer>(impl_->options.certFile.c_str(),
                                                              impl_->options.keyFile.c_str());
@@ -168,7 +201,10 @@ MarkingServer::MarkingServer(ServerOptions options) : impl_(std::make_unique<Imp
     if (!srv.is_valid())
         throw std::runtime_error("the double could not set up its server");
     srv.Post(".*", [this](const httplib::Request& in, httplib::Response& out) { impl_->Handle(in, out); });
-    impl_->port = srv.bind_to_any_port("127.0.0.1");
+    if (impl_->options.port > 0)
+        impl_->port = srv.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+    else
+        impl_->port = srv.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0)
         throw std::runtime_error("the double could not bind a port on 127.0.0.1");
     impl_->thread = std::thread([this, &srv] {

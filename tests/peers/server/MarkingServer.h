@@ -50,6 +50,11 @@ using QueryRows = std::vector<std::vector<std::string>>;
 
 struct ServerOptions {
     std::string appname = "mark";
+    // The port on 127.0.0.1; 0 takes a free one.
+    int port = 0;
+    // When set, one line per request is appended to this file: time, servlet, body size, reply
+    // status, and for "/squery" the statements. Bodies and session ids are not written.
+    std::string requestLog;
     // With both set the double speaks https with this certificate and key (PEM files).
     std::string certFile;
     std::string keyFile;

@@ -1,0 +1,293 @@
+#include "tests/peers/server/DemoFolder.h"
+
+#include "common/CIniFile.h"
+#include "common/CUtils.h"
+#include "tests/peers/server/KnownStatements.h"
+#include "tests/peers/server/ServletReplies.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace peers {
+
+namespace {
+
+// One answer file of "queries/": the rows a statement returns, for the bound values of "when:"
+// only when the file has that line.
+struct Answer {
+    std::optional<std::vector<std::string>> when;
+    QueryRows rows;
+};
+
+std::vector<std::string> SplitTabs(const std::string& text) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t tab = text.find('\t', start);
+        cells.push_back(text.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return cells;
+        start = tab + 1;
+    }
+}
+
+std::vector<fs::path> SortedFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file(ec))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// One record file of the folder, read through the system's own INI reader.
+class Record {
+public:
+    Record(const fs::path& dir, const std::string& name, std::string section) : section_(std::move(section)) {
+        ini_.SetFolder(dir.string());
+        ini_.SetFileName(name);
+        found_ = ini_.OpenRead() == 1;
+    }
+    ~Record() { ini_.Close(); }
+    bool Found() const { return found_; }
+    std::string Text(const std::string& key, const std::string& otherwise = "") {
+        std::string value = otherwise;
+        ini_.ReadString(section_, key, value);
+        return value;
+    }
+    int Int(const std::string& key, int otherwise = 0) {
+        int value = otherwise;
+        ini_.ReadInt(section_, key, value);
+        return value;
+    }
+
+private:
+    CIniFile ini_;
+    std::string section_;
+    bool found_ = false;
+};
+
+} // namespace
+
+struct DemoFolder::State {
+    fs::path folder;
+    std::string appname = "mark";
+    std::map<std::string, std::vector<Answer>> answers; // by statement, in file name order
+
+    std::mutex mutex;
+    std::map<std::string, std::string> changedPasswords; // user id -> password
+    int sessions = 0;
+
+    std::string Password(const std::string& userid, Record& user) {
+        std::lock_guard lock(mutex);
+        auto it = changedPasswords.find(userid);
+        return it != changedPasswords.end() ? it->second : user.Text("password");
+    }
+
+    // The user id a ticket logs in, empty when no user has it.
+    std::string UserOfTicket(const std::string& ticket) {
+        if (ticket.empty())
+            return {};
+        for (const auto& file : SortedFiles(folder / "users")) {
+            if (file.extension() != ".ini")
+                continue;
+            Record user(file.parent_path(), file.filename().string(), "User");
+            if (user.Text("ticket") == ticket)
+                return file.stem().string();
+        }
+        return {};
+    }
+
+    Reply Login(const Request& req) {
+        auto in = req.fields();
+        const std::string form = in->Text();
+        std::string userid, password;
+        bool byTicket = false;
+        if (form == "password") {
+            userid = in->Text();
+            password = in->Text();
+        } else if (form == "sso") {
+            userid = UserOfTicket(in->Text());
+            byTicket = true;
+        } else {
+            return MakeFailure(-1, "演示服务器只接受用户名密码和单点登录");
+        }
+        // The user id names a file of the folder: a text that is not a plain name finds nobody.
+        if (!CUtils::IsSafePathComponent(userid))
+            return MakeFailure(-1, byTicket ? "单点登录票据无效" : "用户名或密码错误");
+        Record user(folder / "users", userid, "User");
+        if (!user.Found() || (!byTicket && Password(userid, user) != password))
+            return MakeFailure(-1, byTicket ? "单点登录票据无效" : "用户名或密码错误");
+
+        LoginData d;
+        {
+            std::lock_guard lock(mutex);
+            d.sessionId = "DEMO" + std::to_string(++sessions);
+        }
+        d.userid = userid;
+        d.xm = user.Text("xm");
+        d.lb = user.Int("lb", 1);
+        d.testh = user.Int("testh");
+        d.kmh = user.Text("kmh");
+        d.scannerId = user.Text("scanner");
+        d.rights = user.Text("rights");
+        const std::string subjectName = std::to_string(d.testh) + "_" + d.kmh;
+        Record subject(folder / "subjects", subjectName, "Subject");
+        d.subjectTesth = d.testh;
+        d.subjectKmh = d.kmh;
+        d.subjectName = subject.Text("mc");
+        d.dtkface = subject.Int("dtkface", 1);
+        d.flag1 = subject.Text("loginflag", "0");
+        d.flag2 = subject.Text("barcodeflag", "0");
+        for (const auto& file : SortedFiles(folder / "files" / subjectName)) {
+            std::ifstream bytes(file, std::ios::binary);
+            d.files.emplace_back(file.filename().string(), HttpBytes(std::istreambuf_iterator<char>(bytes),
+                                                                     std::istreambuf_iterator<char>()));
+        }
+        return MakeLoginReply(d);
+    }
+
+    Reply ChangePassword(const Request& req) {
+        auto in = req.fields();
+        const std::string userid = in->Text();
+        const std::string oldPassword = in->Text();
+        const std::string newPassword = in->Text();
+        if (!CUtils::IsSafePathComponent(userid))
+            return MakeFailure(-1, "用户不存在");
+        Record user(folder / "users", userid, "User");
+        if (!user.Found())
+            return MakeFailure(-1, "用户不存在");
+        if (Password(userid, user) != oldPassword)
+            return MakeFailure(-1, "旧密码不正确");
+        std::lock_guard lock(mutex);
+        changedPasswords[userid] = newPassword;
+        return Reply().Int(1).Text("密码修改成功");
+    }
+
+    Reply Centre(const Request& req) {
+        auto in = req.fields();
+        if (in->Int() != 0)
+            return MakeFailure(-1, "演示服务器只提供服务中心的查询");
+        Record centre(folder / "centres", std::to_string(in->Int()), "Centre");
+        if (!centre.Found())
+            return MakeFailure(-4, "未设置服务中心");
+        Reply r;
+        r.Int(1).Text("").Text(centre.Text("flag", "0"));
+        for (int i = 1; i <= 5; ++i)
+            r.Text(centre.Text("centre" + std::to_string(i)));
+        return r;
+    }
+
+    QueryRows Rows(const Statement& s) const {
+        auto it = answers.find(s.sql);
+        if (it == answers.end())
+            return {};
+        const Answer* fallback = nullptr;
+        for (const auto& a : it->second) {
+            if (a.when && *a.when == s.values)
+                return a.rows;
+            if (!a.when && fallback == nullptr)
+                fallback = &a;
+        }
+        return fallback != nullptr ? fallback->rows : QueryRows{};
+    }
+};
+
+namespace {
+
+bool ReadAnswer(const fs::path& file, std::string& sql, Answer& answer, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = file.string() + ":" + std::to_string(number) + ": ";
+        if (line.rfind("sql: ", 0) == 0) {
+            sql = line.substr(5);
+        } else if (line.rfind("when: ", 0) == 0) {
+            answer.when = SplitTabs(line.substr(6));
+        } else if (line.rfind("row: ", 0) == 0) {
+            answer.rows.push_back(SplitTabs(line.substr(5)));
+            if (answer.rows.back().size() != answer.rows.front().size()) {
+                error = where + "a row with another number of cells than the first";
+                return false;
+            }
+        } else if (!line.empty()) {
+            error = where + "a line that is not \"sql: \", \"when: \" or \"row: \"";
+            return false;
+        }
+    }
+    if (!IsKnownStatement(sql)) {
+        error = file.string() + ": the double does not know the statement \"" + sql + "\"";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DemoFolder::DemoFolder() : state_(std::make_shared<State>()) {}
+DemoFolder::~DemoFolder() = default;
+
+bool DemoFolder::Load(const fs::path& folder, std::string& error) {
+    auto state = std::make_shared<State>();
+    state->folder = folder;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = folder.string() + ": not a folder";
+        return false;
+    }
+    Record server(folder, "server", "Server");
+    state->appname = server.Text("appname", "mark");
+    for (const auto& file : SortedFiles(folder / "queries")) {
+        if (file.extension() != ".txt")
+            continue;
+        std::string sql;
+        Answer answer;
+        if (!ReadAnswer(file, sql, answer, error))
+            return false;
+        state->answers[sql].push_back(std::move(answer));
+    }
+    state_ = std::move(state);
+    return true;
+}
+
+const std::string& DemoFolder::appname() const {
+    return state_->appname;
+}
+
+void DemoFolder::Install(MarkingServer& server) const {
+    auto state = state_;
+    // A body cut short is answered as the real server answers a bad request: a failure with a text.
+    auto guarded = [state](Reply (State::*answer)(const Request&)) {
+        return [state, answer](const Request& req) {
+            try {
+                return ((*state).*answer)(req);
+            } catch (const TruncatedRequest&) {
+                return MakeFailure(-9, "请求不完整");
+            }
+        };
+    };
+    server.Script("/slogin", guarded(&State::Login));
+    server.Script("/schangepwd", guarded(&State::ChangePassword));
+    server.Script("/syxxcenter", guarded(&State::Centre));
+    server.Script("/slogout", Reply().Int(1).Text(""));
+    for (const auto& [sql, list] : state->answers)
+        server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
+}
+
+} // namespace peers
