@@ -25,34 +25,33 @@ bool usable(const cv::Mat& transform) {
 
 std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
                                              const std::vector<cv::Point2f>& sources, TImageArea* spent) {
-    if (!image || targets.size() < 3 || sources.size() != targets.size())
+    if (!image)
         return nullptr;
     const cv::Mat page = image->getMat();
     if (page.empty())
         return nullptr;
-    try {
-        cv::Mat transform;
-        if (targets.size() == 3)
-            transform = cv::getAffineTransform(sources, targets);
-        else
-            transform = cv::estimateAffine2D(sources, targets, cv::noArray(), cv::RANSAC);
-        // Points in a line have no solution; the library then returns nothing,
-        // zeros or infinities rather than raising.
-        if (!usable(transform))
-            return nullptr;
-        cv::Mat out;
-        cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                       cv::Scalar::all(255));
-        return CGxImage::reusingRows(std::move(out), spent);
-    } catch (const cv::Exception&) {
-        return nullptr;
-    }
+    if (targets.size() < 3 || sources.size() != targets.size())
+        CV_Error(cv::Error::StsBadArg, "an affine correction needs three or more pairs of points");
+    cv::Mat transform;
+    if (targets.size() == 3)
+        transform = cv::getAffineTransform(sources, targets);
+    else
+        transform = cv::estimateAffine2D(sources, targets, cv::noArray(), cv::RANSAC);
+    // Points in a line have no solution; the library then returns nothing,
+    // zeros or infinities rather than raising, and a page warped with that
+    // would pass for a corrected one.
+    if (!usable(transform))
+        CV_Error(cv::Error::StsBadArg, "the pairs of points give no affine correction");
+    cv::Mat out;
+    cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar::all(255));
+    return CGxImage::reusingRows(std::move(out), spent);
 }
 
 std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
                                           const std::vector<tagPOINT>& sources, TImageArea* spent) {
     if (sources.size() < targets.size())
-        return nullptr;
+        CV_Error(cv::Error::StsBadArg, "fewer source points than target points");
     std::vector<cv::Point2f> t, s;
     for (size_t i = 0; i < targets.size(); ++i) {
         t.emplace_back(static_cast<float>(targets[i].x), static_cast<float>(targets[i].y));

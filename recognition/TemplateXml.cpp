@@ -336,6 +336,8 @@ int parseTemplateXml(TMbTemplate* tpl, const XmlNode& node) {
 namespace {
 
 std::unique_ptr<TMbTemplate> buildTemplate(const XmlDocument& doc) {
+    if (doc.noParser())
+        throw std::string(kTemplateParserError);
     XmlNode root = doc.root();
     // A document whose root is not "mb" holds no template at all.
     if (!root || !is(root.name(), "mb"))

@@ -21,12 +21,15 @@ struct Fixture {
     TOmrGroupDef def{1, 4};
     TOmrGroup group;
 
-    explicit Fixture(std::initializer_list<int> lines, int us = 0x80) {
+    explicit Fixture(std::initializer_list<int> lines, int us = 0x80, int top = 20,
+                     std::initializer_list<int> columns = {}) {
         for (int y : lines)
             cv::line(pixels, {0, y}, {299, y}, cv::Scalar(0), 1);
+        for (int x : columns)
+            cv::line(pixels, {x, 0}, {x, 199}, cv::Scalar(0), 1);
         image = std::make_unique<CGxImage>(pixels, true);
         def.x = 50;
-        def.y = 20;
+        def.y = top;
         def.width = 156;
         def.height = 26;
         def.ax = {6, 29, 46, 69, 86, 109, 126, 149};
@@ -74,6 +77,18 @@ TEST(GroupPosition, RowFoundColumnNot) {
     EXPECT_FALSE(fixPosition(lone.group));
     EXPECT_EQ(lone.group.dy, 0);
     EXPECT_EQ(lone.group.dx, 0);
+}
+
+// A group at the top edge whose window starts on a printed line and ends clear:
+// the row search moves it 19 lines up, across the page edge, and the column
+// search finds a ruled column; the border checks then measure above the page,
+// which is blank paper, so the borders are not confirmed and both shifts go.
+TEST(GroupPosition, BorderChecksAcrossThePageEdge) {
+    Fixture edge({2}, 129, 2, {51});
+    ASSERT_EQ(findRowStart(edge.group), -13);
+    EXPECT_TRUE(fixPosition(edge.group));
+    EXPECT_EQ(edge.group.dy, 0);
+    EXPECT_EQ(edge.group.dx, 0);
 }
 
 TEST(GroupPosition, CheckPointOfAGroup) {
