@@ -116,4 +116,37 @@ TEST(GroupPosition, CheckPointOfAGroup) {
     EXPECT_EQ(g.checkIndex, -1);
 }
 
+// Groups at the same shift share one search of their check point on the page
+// image; another shift, or another image, searches again.
+TEST(GroupPosition, CheckPointSearchedOncePerPlace) {
+    Fixture f({30, 60});
+    TMbTemplate templ(1);
+    auto point = std::make_unique<TMbLocateImg>(20, 12);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 20; ++c)
+            point->getImgLine(r)[c] = r == 6 ? 0 : 255;
+    point->threshold = 128;
+    point->x = 120;
+    point->y = 24;
+    point->minRate = 85;
+    templ.pages[0]->checkPoints[0] = std::move(point);
+    TPaperPage page;
+    page.templ = &templ;
+    page.image = std::make_unique<CGxImage>(f.pixels, true);
+
+    TOmrGroup a, b, c;
+    c.dy = 4;
+    for (TOmrGroup* g : {&a, &b, &c})
+        testGroupCheckPoint(page, *g);
+    EXPECT_EQ(a.checkIndex, 0);
+    EXPECT_EQ(a.checkRate, b.checkRate);
+    EXPECT_EQ(page.checkPointSearches.size(), 2u);
+    EXPECT_GE(a.checkRate, 85); // the line at y = 30 lies in the point's middle row
+
+    page.image = std::make_unique<CGxImage>(cv::Mat(200, 300, CV_8UC1, cv::Scalar(255)), true);
+    testGroupCheckPoint(page, b);
+    EXPECT_EQ(page.checkPointSearches.size(), 3u);
+    EXPECT_NE(b.checkRate, a.checkRate);
+}
+
 } // namespace
