@@ -82,11 +82,15 @@ std::unique_ptr<TMbTemplate> printedQuestions(int dpi) {
 
 } // namespace
 
+std::unique_ptr<TMbTemplate> loadBenchTemplate(int dpi, bool printed) {
+    return printed ? printedQuestions(dpi) : hundredQuestions(dpi);
+}
+
 BenchSheet& benchSheet(int dpi, int skewTenths, bool printed) {
     static std::map<std::tuple<int, int, bool>, BenchSheet> sheets;
     BenchSheet& s = sheets[{dpi, skewTenths, printed}];
     if (!s.tpl) {
-        s.tpl = printed ? printedQuestions(dpi) : hundredQuestions(dpi);
+        s.tpl = loadBenchTemplate(dpi, printed);
         RenderOptions o;
         o.skewDegrees = skewTenths / 10.0;
         o.noiseSigma = 4;

@@ -22,6 +22,9 @@ struct BenchSheet {
     std::filesystem::path jpeg;
 };
 
+// A new template of either sheet, loaded as a screen loads one.
+std::unique_ptr<TMbTemplate> loadBenchTemplate(int dpi, bool printed);
+
 // Made once per (dpi, skew in tenths of a degree, printed) and kept.
 BenchSheet& benchSheet(int dpi, int skewTenths, bool printed);
 

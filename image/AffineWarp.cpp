@@ -1,9 +1,12 @@
 #include "image/AffineWarp.h"
 
+#include "image/PageBufferPool.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -43,6 +46,8 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
     if (!usable(transform))
         CV_Error(cv::Error::StsBadArg, "the pairs of points give no affine correction");
     cv::Mat out;
+    // The straightened pages of a run reuse one another's storage.
+    out.allocator = PageBufferPool::instance();
     cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                    cv::Scalar::all(255));
     return CGxImage::reusingRows(std::move(out), spent);
@@ -58,4 +63,23 @@ std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, 
         s.emplace_back(static_cast<float>(sources[i].x), static_cast<float>(sources[i].y));
     }
     return warpAffineByPoints(t, image, s, spent);
+}
+
+void warmUpAffineWarp(int dpi) {
+    if (dpi > 0 && dpi <= 1200)
+        PageBufferPool::instance()->reserve(static_cast<int>(std::lround(297 / 25.4 * dpi)),
+                                            static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CGxImage page(cv::Mat(48, 64, CV_8UC1, cv::Scalar(255)), true);
+        const std::vector<cv::Point2f> sources{{4, 4}, {60, 5}, {3, 44}, {59, 43}};
+        const std::vector<cv::Point2f> targets{{5, 4}, {60, 6}, {4, 43}, {60, 44}};
+        try {
+            warpAffineByPoints(targets, &page, sources);
+            warpAffineByPoints({targets.begin(), targets.begin() + 3}, &page,
+                               {sources.begin(), sources.begin() + 3});
+        } catch (const cv::Exception&) {
+            // Only a warm-up: the pages themselves report their own failures.
+        }
+    });
 }

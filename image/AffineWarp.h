@@ -30,3 +30,9 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
 // the target list (throws otherwise) and its extra points are ignored.
 std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
                                           const std::vector<tagPOINT>& sources, TImageArea* spent = nullptr);
+
+// Straightens a tiny page once per process, so that the library's first-use set-up
+// (its dispatch tables, thread pool and the fits) is done before the first page of
+// a run rather than during it, and keeps storage ready for a straightened A4 page
+// at dpi. Called when a template is loaded.
+void warmUpAffineWarp(int dpi);

@@ -1,6 +1,7 @@
 #include "recognition/TemplateXml.h"
 
 #include "common/CUtils.h"
+#include "image/AffineWarp.h"
 #include "platform/xml/XmlDocument.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TextValue.h"
@@ -364,5 +365,9 @@ std::unique_ptr<TMbTemplate> loadTemplateXmlText(std::string_view xml) {
 }
 
 std::unique_ptr<TMbTemplate> loadTemplateFile(const std::filesystem::path& path) {
-    return loadTemplateXml(path);
+    auto tpl = loadTemplateXml(path);
+    // A scanning run starts with the subject's template: its first page should
+    // not pay for the image library's first use.
+    warmUpAffineWarp(tpl->dpi);
+    return tpl;
 }
