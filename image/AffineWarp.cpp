@@ -66,20 +66,20 @@ std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, 
 }
 
 void warmUpAffineWarp(int dpi) {
-    if (dpi > 0 && dpi <= 1200)
-        PageBufferPool::instance()->reserve(static_cast<int>(std::lround(297 / 25.4 * dpi)),
-                                            static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CGxImage page(cv::Mat(48, 64, CV_8UC1, cv::Scalar(255)), true);
-        const std::vector<cv::Point2f> sources{{4, 4}, {60, 5}, {3, 44}, {59, 43}};
-        const std::vector<cv::Point2f> targets{{5, 4}, {60, 6}, {4, 43}, {60, 44}};
-        try {
+    // Only a warm-up: whatever fails here, the pages report for themselves.
+    try {
+        if (dpi > 0 && dpi <= 1200)
+            PageBufferPool::instance()->reserve(static_cast<int>(std::lround(297 / 25.4 * dpi)),
+                                                static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
+        static std::once_flag once;
+        std::call_once(once, [] {
+            CGxImage page(cv::Mat(48, 64, CV_8UC1, cv::Scalar(255)), true);
+            const std::vector<cv::Point2f> sources{{4, 4}, {60, 5}, {3, 44}, {59, 43}};
+            const std::vector<cv::Point2f> targets{{5, 4}, {60, 6}, {4, 43}, {60, 44}};
             warpAffineByPoints(targets, &page, sources);
             warpAffineByPoints({targets.begin(), targets.begin() + 3}, &page,
                                {sources.begin(), sources.begin() + 3});
-        } catch (const cv::Exception&) {
-            // Only a warm-up: the pages themselves report their own failures.
-        }
-    });
+        });
+    } catch (const std::exception&) {
+    }
 }
