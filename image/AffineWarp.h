@@ -14,9 +14,10 @@
 #include <vector>
 
 // Three pairs are solved exactly; any other number is fitted by a robust
-// (RANSAC) affine estimate over all pairs, outliers rejected. Null when the
-// transform cannot be found: fewer than three pairs, lists of different
-// lengths, points in a line, an empty or unreadable page.
+// (RANSAC) affine estimate over all pairs, outliers rejected. Throws
+// cv::Exception when the transform cannot be found (fewer than three pairs,
+// lists of different lengths, points in a line) or the library cannot warp;
+// the caller decides how to report it. Null only without a page to warp.
 // Only the matrix of the image is read. spent, when given, is an image that the
 // caller deletes as soon as a new page comes back (usually the page itself):
 // the new page's rows are then built in its row storage (CGxImage::reusingRows);
@@ -26,6 +27,12 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
                                              TImageArea* spent = nullptr);
 
 // The same with integer points; the source list must be at least as long as
-// the target list (null otherwise) and its extra points are ignored.
+// the target list (throws otherwise) and its extra points are ignored.
 std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, CGxImage* image,
                                           const std::vector<tagPOINT>& sources, TImageArea* spent = nullptr);
+
+// Straightens a tiny page once per process, so that the library's first-use set-up
+// (its dispatch tables, thread pool and the fits) is done before the first page of
+// a run rather than during it, and keeps storage ready for a straightened A4 page
+// at dpi. Called when a template is loaded.
+void warmUpAffineWarp(int dpi);

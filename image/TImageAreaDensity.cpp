@@ -233,11 +233,12 @@ double TImageArea::calcRectMarkAvgGray(TImageArea* image, int x, int y, int w, i
 
 double TImageArea::findRectLineH(TImageArea* image, int x1, int y1, int x2, int y2, int minCount) {
     int hits = 0;
-    // Columns beyond the width are misses.
+    // Columns beyond the width are misses; rows beyond the page are blank paper.
     const int from = std::max(x1, 0), to = std::min(x2, image->width - 1);
-    if (from <= to) {
+    const int top = std::max(y1, 0), bottom = std::min(y2, image->height - 1);
+    if (from <= to && top <= bottom) {
         std::vector<int> counts(static_cast<std::size_t>(to - from + 1));
-        calcDensityPerColumns(image, from, y1, to - from + 1, y2 - y1 + 1, counts.data());
+        calcDensityPerColumns(image, from, top, to - from + 1, bottom - top + 1, counts.data());
         for (int c : counts)
             if (c >= minCount)
                 ++hits;
@@ -247,10 +248,12 @@ double TImageArea::findRectLineH(TImageArea* image, int x1, int y1, int x2, int 
 
 double TImageArea::findRectLineV(TImageArea* image, int x1, int y1, int x2, int y2, int minCount) {
     int hits = 0;
+    // Rows beyond the height are misses; columns beyond the page are blank paper.
+    const int left = std::max(x1, 0), right = std::min(x2, image->width - 1);
     for (int y = y1; y <= y2; ++y) {
         if (y < 0 || y >= image->height)
             continue;
-        if (calcDensityPerLine(image->getImgLine(y), image->threshold, x1, x2 - x1 + 1) >= minCount)
+        if (calcDensityPerLine(image->getImgLine(y), image->threshold, left, right - left + 1) >= minCount)
             ++hits;
     }
     return hits * 100.0 / (y2 - y1 + 1);

@@ -89,6 +89,7 @@ int countMarkedGroups(TPaperPage* page) {
     if (!page)
         return 0;
     int count = 0;
+    page->checkPointSearches.clear();
     for (const auto& g : page->groups)
         if (g && g->fillType != 4 && g->fillType != 8 && recalcOmrGroup(g.get()) > 0)
             ++count;

@@ -223,20 +223,23 @@ int findColumnsTwoRuns(TOmrGrid& g) {
 int locateSevenSegmentBars(TOmrGrid& g) {
     ensureLineProfile(g);
     ensureColumnProfile(g);
+    // The rows are settled and written before the columns are looked at.
     const auto rows = profileEdges(g.lineProfile, [](int v) { return v >= 3; });
     if (rows.size() > 7)
         return -1;
+    if (rows.size() != 6)
+        return -3;
+    g.rowRuns = rows;
+    g.ay.resize(std::max<std::size_t>(g.ay.size(), 6));
+    for (int i = 0; i < 6; ++i)
+        g.ay[i] = rows[i].pos;
     const auto columns = profileEdges(g.columnProfile, [](int v) { return v >= 4; });
     if (columns.size() > 5)
         return -2;
-    if (rows.size() != 6 || columns.size() != 4)
+    if (columns.size() != 4)
         return -3;
-    g.rowRuns = rows;
     g.columnRuns = columns;
-    g.ay.resize(std::max<std::size_t>(g.ay.size(), 6));
     g.ax.resize(std::max<std::size_t>(g.ax.size(), 4));
-    for (int i = 0; i < 6; ++i)
-        g.ay[i] = rows[i].pos;
     for (int i = 0; i < 4; ++i)
         g.ax[i] = columns[i].pos;
     return 1;

@@ -215,6 +215,23 @@ int nearestCheckPoint(const TPaperPage& page, int x, int y) {
     return slot;
 }
 
+namespace {
+
+// The rate of the check point searched for around (x, y) on the page image; a
+// search already made at that place on that image is not made again.
+int checkPointRate(TPaperPage& page, TMbLocateImg* c, int x, int y) {
+    const TImageArea* image = page.image.get();
+    for (const TPaperPage::CheckPointSearch& s : page.checkPointSearches)
+        if (s.image == image && s.point == c && s.x == x && s.y == y)
+            return s.rate;
+    tagPOINT where{};
+    const int rate = locate(c, page.image.get(), x, y, 100, 100, &where);
+    page.checkPointSearches.push_back({image, c, x, y, rate});
+    return rate;
+}
+
+} // namespace
+
 bool testGroupCheckPoint(TPaperPage& page, TOmrGroup& g) {
     auto none = [&](int index) {
         g.checkIndex = index;
@@ -234,10 +251,8 @@ bool testGroupCheckPoint(TPaperPage& page, TOmrGroup& g) {
     TMbLocateImg* c = tpage ? tpage->checkPoints[slot].get() : nullptr;
     if (!c)
         return none(-1);
-    tagPOINT where{};
-    const int rate = locate(c, page.image.get(), c->x - g.dx, c->y - g.dy, 100, 100, &where);
-    g.checkRate = rate;
-    return rate >= c->minRate;
+    g.checkRate = checkPointRate(page, c, c->x - g.dx, c->y - g.dy);
+    return g.checkRate >= c->minRate;
 }
 
 bool fixPosition(TOmrGroup& g) {

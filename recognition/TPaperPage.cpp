@@ -24,6 +24,7 @@ void TPaperPage::init() {
     pageno = 0;
     templ = nullptr;
     image.reset();
+    checkPointSearches.clear();
     status = 0;
     message.clear();
     dx = 0;
@@ -94,6 +95,7 @@ int TPaperPage::initOmrGroups(TMbTemplate* tpl) {
 
 void TPaperPage::release() {
     image.reset();
+    checkPointSearches.clear();
     pageNoGroup.reset();
     groups.clear();
     // The array is gone, so is its count: nothing may walk the old entries.

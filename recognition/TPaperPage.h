@@ -22,6 +22,7 @@
 #include <vector>
 
 class TImageArea;
+class TMbLocateImg;
 class TMbPage;
 class TMbTemplate;
 
@@ -117,6 +118,18 @@ public:
     std::array<int, 5> options{-1, -1, 0, 0, 0};
     bool turned = false;
     std::vector<TPaperItem> items;
+
+    // A check point searched for on the page image around (x, y). Groups near one
+    // check point are placed at the same shift and share one search; the list is
+    // emptied whenever the image changes and when the groups are read again.
+    struct CheckPointSearch {
+        const TImageArea* image;
+        const TMbLocateImg* point;
+        int x;
+        int y;
+        int rate;
+    };
+    std::vector<CheckPointSearch> checkPointSearches;
 
 private:
     void fail(int code, const std::string& text);

@@ -43,6 +43,7 @@ int TPaperPage::locateAndCorrect(TMbTemplate* tpl) {
         return kMissingInput;
     status = 0;
     message.clear();
+    checkPointSearches.clear();
     if (static_cast<unsigned>(pageno) > kMaxPageIndex)
         return 1;
     tpl->currentPage = pageno;

@@ -1,6 +1,7 @@
 #include "recognition/TemplateXml.h"
 
 #include "common/CUtils.h"
+#include "image/AffineWarp.h"
 #include "platform/xml/XmlDocument.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TextValue.h"
@@ -336,6 +337,8 @@ int parseTemplateXml(TMbTemplate* tpl, const XmlNode& node) {
 namespace {
 
 std::unique_ptr<TMbTemplate> buildTemplate(const XmlDocument& doc) {
+    if (doc.noParser())
+        throw std::string(kTemplateParserError);
     XmlNode root = doc.root();
     // A document whose root is not "mb" holds no template at all.
     if (!root || !is(root.name(), "mb"))
@@ -362,5 +365,9 @@ std::unique_ptr<TMbTemplate> loadTemplateXmlText(std::string_view xml) {
 }
 
 std::unique_ptr<TMbTemplate> loadTemplateFile(const std::filesystem::path& path) {
-    return loadTemplateXml(path);
+    auto tpl = loadTemplateXml(path);
+    // A scanning run starts with the subject's template: its first page should
+    // not pay for the image library's first use.
+    warmUpAffineWarp(tpl->dpi);
+    return tpl;
 }

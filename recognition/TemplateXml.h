@@ -3,8 +3,9 @@
 // Failures are thrown as a std::string: "error parse MB XML tree" for a file that is
 // missing, not well-formed or breaks the format or one of the template's limits
 // (more than 15 pages, a slot index out of range, an over-long text, a mark image
-// longer than its pixel buffer, a piece before the first page). No partial template
-// reaches the caller.
+// longer than its pixel buffer, a piece before the first page); "error create XML
+// Parser Object" when no XML parser can be created. No partial template reaches the
+// caller.
 #pragma once
 
 #include <filesystem>

@@ -72,6 +72,7 @@ void XmlDocument::reset() {
     if (doc_)
         xmlFreeDoc(raw(doc_));
     doc_ = nullptr;
+    noParser_ = false;
 }
 
 bool XmlDocument::load(const std::filesystem::path& path) {
@@ -110,6 +111,7 @@ bool XmlDocument::parse(std::string_view data, const char* url) {
     xmlParserCtxt* ctxt = xmlNewParserCtxt();
     if (!ctxt) {
         error_ = "cannot create the XML parser";
+        noParser_ = true;
         return false;
     }
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;

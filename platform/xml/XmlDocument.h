@@ -26,6 +26,8 @@ public:
     XmlNode root() const;
     // Why the last load failed, for logs and tests.
     const std::string& error() const { return error_; }
+    // The last load failed before reading anything: no parser could be created.
+    bool noParser() const { return noParser_; }
 
 private:
     bool parse(std::string_view data, const char* url);
@@ -33,4 +35,5 @@ private:
 
     void* doc_ = nullptr;
     std::string error_;
+    bool noParser_ = false;
 };

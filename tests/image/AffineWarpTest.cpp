@@ -71,12 +71,14 @@ TEST(AffineWarp, TooFewOrDegeneratePairsFail) {
     const std::vector<cv::Point2f> line{{10, 10}, {20, 20}, {30, 30}};
     const std::vector<cv::Point2f> lineOfFour{{10, 10}, {20, 20}, {30, 30}, {40, 40}};
     const std::vector<cv::Point2f> three{{10, 10}, {100, 15}, {20, 90}};
-    EXPECT_EQ(warpAffineByPoints(two, &page, two), nullptr);
-    EXPECT_EQ(warpAffineByPoints(one, &page, one), nullptr);
-    EXPECT_EQ(warpAffineByPoints({}, &page, {}), nullptr);
-    EXPECT_EQ(warpAffineByPoints(line, &page, three), nullptr);
-    EXPECT_EQ(warpAffineByPoints(lineOfFour, &page, lineOfFour), nullptr);
-    EXPECT_EQ(warpAffineByPoints(three, &page, two), nullptr);
+    // The caller must learn that the page was not corrected.
+    EXPECT_THROW(warpAffineByPoints(two, &page, two), cv::Exception);
+    EXPECT_THROW(warpAffineByPoints(one, &page, one), cv::Exception);
+    EXPECT_THROW(warpAffineByPoints({}, &page, {}), cv::Exception);
+    EXPECT_THROW(warpAffineByPoints(line, &page, three), cv::Exception);
+    EXPECT_THROW(warpAffineByPoints(lineOfFour, &page, lineOfFour), cv::Exception);
+    EXPECT_THROW(warpAffineByPoints(three, &page, two), cv::Exception);
+    // No page: nothing to warp.
     EXPECT_EQ(warpAffineByPoints(three, nullptr, three), nullptr);
     CGxImage empty;
     EXPECT_EQ(warpAffineByPoints(three, &empty, three), nullptr);
@@ -89,7 +91,7 @@ TEST(AffineWarp, IntegerPointLists) {
     std::unique_ptr<CGxImage> down = warpByPointList(targets, &page, sources);
     ASSERT_TRUE(down);
     EXPECT_NEAR(darkCentre(*down).y, 34.5 + 10, 0.01);
-    EXPECT_EQ(warpByPointList(targets, &page, {{10, 10}, {100, 15}}), nullptr);
+    EXPECT_THROW(warpByPointList(targets, &page, {{10, 10}, {100, 15}}), cv::Exception);
 }
 
 TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
@@ -123,7 +125,7 @@ TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
     ASSERT_TRUE(warpAffineByPoints(targets, &page, sources, &other));
     EXPECT_NE(other.getBits(), nullptr);
     const std::vector<cv::Point2f> line{{10, 10}, {20, 20}, {30, 30}};
-    EXPECT_FALSE(warpAffineByPoints(line, &page, line, &page));
+    EXPECT_THROW(warpAffineByPoints(line, &page, line, &page), cv::Exception);
     EXPECT_EQ(page.getWidth(), 121);
     EXPECT_NE(page.getBits(), nullptr);
 }

@@ -82,6 +82,16 @@ TEST(GridSearch, SevenSegmentBars) {
     EXPECT_EQ(locateSevenSegmentBars(g), -1);
     g.lineProfile = profile(60, {{2, 5}, {26, 29}}, 10);
     EXPECT_EQ(locateSevenSegmentBars(g), -3);
+
+    // The rows are judged before the columns: a bottom bar running off the box
+    // (five row edges) fails as such even when the columns hold a third band,
+    // and good rows are kept when only the columns fail.
+    g.lineProfile = profile(60, {{2, 5}, {26, 29}, {50, 59}}, 10);
+    g.columnProfile = profile(40, {{2, 5}, {15, 18}, {30, 33}}, 10);
+    EXPECT_EQ(locateSevenSegmentBars(g), -3);
+    g.lineProfile = profile(60, {{3, 6}, {27, 30}, {51, 54}}, 10);
+    EXPECT_EQ(locateSevenSegmentBars(g), -2);
+    EXPECT_EQ(std::vector<int>(g.ay.begin(), g.ay.begin() + 6), (std::vector<int>{3, 6, 27, 30, 51, 54}));
 }
 
 } // namespace

@@ -21,12 +21,15 @@ struct Fixture {
     TOmrGroupDef def{1, 4};
     TOmrGroup group;
 
-    explicit Fixture(std::initializer_list<int> lines, int us = 0x80) {
+    explicit Fixture(std::initializer_list<int> lines, int us = 0x80, int top = 20,
+                     std::initializer_list<int> columns = {}) {
         for (int y : lines)
             cv::line(pixels, {0, y}, {299, y}, cv::Scalar(0), 1);
+        for (int x : columns)
+            cv::line(pixels, {x, 0}, {x, 199}, cv::Scalar(0), 1);
         image = std::make_unique<CGxImage>(pixels, true);
         def.x = 50;
-        def.y = 20;
+        def.y = top;
         def.width = 156;
         def.height = 26;
         def.ax = {6, 29, 46, 69, 86, 109, 126, 149};
@@ -76,6 +79,18 @@ TEST(GroupPosition, RowFoundColumnNot) {
     EXPECT_EQ(lone.group.dx, 0);
 }
 
+// A group at the top edge whose window starts on a printed line and ends clear:
+// the row search moves it 19 lines up, across the page edge, and the column
+// search finds a ruled column; the border checks then measure above the page,
+// which is blank paper, so the borders are not confirmed and both shifts go.
+TEST(GroupPosition, BorderChecksAcrossThePageEdge) {
+    Fixture edge({2}, 129, 2, {51});
+    ASSERT_EQ(findRowStart(edge.group), -13);
+    EXPECT_TRUE(fixPosition(edge.group));
+    EXPECT_EQ(edge.group.dy, 0);
+    EXPECT_EQ(edge.group.dx, 0);
+}
+
 TEST(GroupPosition, CheckPointOfAGroup) {
     TMbTemplate templ(1);
     TPaperPage page;
@@ -99,6 +114,39 @@ TEST(GroupPosition, CheckPointOfAGroup) {
     g.checkChoice = 7; // an empty slot
     EXPECT_TRUE(testGroupCheckPoint(page, g));
     EXPECT_EQ(g.checkIndex, -1);
+}
+
+// Groups at the same shift share one search of their check point on the page
+// image; another shift, or another image, searches again.
+TEST(GroupPosition, CheckPointSearchedOncePerPlace) {
+    Fixture f({30, 60});
+    TMbTemplate templ(1);
+    auto point = std::make_unique<TMbLocateImg>(20, 12);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 20; ++c)
+            point->getImgLine(r)[c] = r == 6 ? 0 : 255;
+    point->threshold = 128;
+    point->x = 120;
+    point->y = 24;
+    point->minRate = 85;
+    templ.pages[0]->checkPoints[0] = std::move(point);
+    TPaperPage page;
+    page.templ = &templ;
+    page.image = std::make_unique<CGxImage>(f.pixels, true);
+
+    TOmrGroup a, b, c;
+    c.dy = 4;
+    for (TOmrGroup* g : {&a, &b, &c})
+        testGroupCheckPoint(page, *g);
+    EXPECT_EQ(a.checkIndex, 0);
+    EXPECT_EQ(a.checkRate, b.checkRate);
+    EXPECT_EQ(page.checkPointSearches.size(), 2u);
+    EXPECT_GE(a.checkRate, 85); // the line at y = 30 lies in the point's middle row
+
+    page.image = std::make_unique<CGxImage>(cv::Mat(200, 300, CV_8UC1, cv::Scalar(255)), true);
+    testGroupCheckPoint(page, b);
+    EXPECT_EQ(page.checkPointSearches.size(), 3u);
+    EXPECT_NE(b.checkRate, a.checkRate);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,44 @@ TEST(ResultDraw, StoredResultStringDrawsGroupsFoundMarksAndCheckPoints) {
     RecordingView marksOnly;
     drawResultString(&marksOnly, stored, false, false);
     EXPECT_EQ(marksOnly.calls, (Calls{"R 90 204 100 216", "R 110 214 120 207", "I"}));
+}
+
+// Stored positions and sizes at the ends of the int range: the sums do not
+// overflow and what reaches the view stays within a range it can scale.
+TEST(ResultDraw, ExtremeStoredValuesAreClipped) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    TMbTemplate templ(1);
+    auto& c = templ.pages[0]->checkPoints[0];
+    c = std::make_unique<TMbLocateImg>();
+    c->x = kMin;
+    c->y = kMax;
+    c->setWidth(kMax);
+    c->setHeight(kMax);
+    TPaperPage page;
+    page.templ = &templ;
+    page.dx = kMax;
+    page.dy = kMin;
+    page.foundRate[0] = 90;
+    page.foundPos[0] = {kMax, kMax};
+    templ.pages[0]->marks[0] = std::make_unique<TMbLocateImg>();
+    templ.pages[0]->marks[0]->setWidth(kMax);
+    auto g = twoByTwo(1);
+    g->x = kMax;
+    g->dx = kMin;
+    g->width = kMax;
+    g->ay = {kMax, kMin, kMax, kMin};
+    g->answerTable = {"11", "11"};
+    page.groups.push_back(std::move(g));
+
+    RecordingView v;
+    drawResultString(&v, toResultString(&page), true, true);
+    ASSERT_FALSE(v.calls.empty());
+    const std::string far = std::to_string(1 << 24);
+    EXPECT_EQ(v.calls.front(), "L " + far + " " + far + " " + far + " " + far);
+    for (const std::string& call : v.calls)
+        for (const std::string& big : {std::to_string(kMax), std::to_string(kMin)})
+            EXPECT_EQ(call.find(big), std::string::npos) << call;
 }
 
 TEST(ResultDraw, UnreadableResultStringDrawsNothing) {

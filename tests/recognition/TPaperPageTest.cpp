@@ -41,7 +41,19 @@ std::unique_ptr<TMbLocateImg> barsMark(int x, int y, const std::vector<int>& wid
     return m;
 }
 
-// A feature area: a printed block of blobs, bars and text, type 2.
+// A feature area (type 2) cut from the blank sheet.
+std::unique_ptr<TMbLocateImg> featureArea(const cv::Mat& patch, int x, int y) {
+    auto m = std::make_unique<TMbLocateImg>(patch.cols, patch.rows);
+    for (int r = 0; r < patch.rows; ++r)
+        std::memcpy(m->getImgLine(r), patch.ptr(r), patch.cols);
+    m->threshold = 128;
+    m->type = 2;
+    m->x = x;
+    m->y = y;
+    return m;
+}
+
+// A feature area: a printed block of blobs, bars and text.
 std::unique_ptr<TMbLocateImg> featureArea(int x, int y) {
     cv::Mat patch(120, 240, CV_8UC1, cv::Scalar(255));
     cv::RNG rng(11);
@@ -54,14 +66,7 @@ std::unique_ptr<TMbLocateImg> featureArea(int x, int y) {
             cv::rectangle(patch, cv::Rect(c.x, c.y, 2 * r, r), cv::Scalar(0), -1);
     }
     cv::putText(patch, "TERM 2026", cv::Point(20, 75), cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(0), 2);
-    auto m = std::make_unique<TMbLocateImg>(patch.cols, patch.rows);
-    for (int r = 0; r < patch.rows; ++r)
-        std::memcpy(m->getImgLine(r), patch.ptr(r), patch.cols);
-    m->threshold = 128;
-    m->type = 2;
-    m->x = x;
-    m->y = y;
-    return m;
+    return featureArea(patch, x, y);
 }
 
 const std::vector<int> kBars = {8, 4, 4, 8, 12, 4, 4, 4, 8, 8, 4, 12, 4, 8, 6};
@@ -318,6 +323,38 @@ TEST(TPaperPage, OneBoxMarkAndOneFeatureAreaCorrectThePage) {
     EXPECT_GE(locate(corner, page.image.get(), corner->x, corner->y, 20, 20, &at), 85);
     EXPECT_LE(std::abs(at.x - corner->x), 1);
     EXPECT_LE(std::abs(at.y - corner->y), 1);
+}
+
+// Point sets from which no affine correction can be computed fail the page
+// instead of leaving it uncorrected as if it had been straightened.
+TEST(TPaperPage, DegeneratePointSetsFailTheCorrection) {
+    // Three box marks found in one line along the top edge.
+    auto inLine = sheet({0, 1});
+    inLine->page(0)->marks[4] = boxMark(700, 60, 52, 40, 6);
+    auto img = render(*inLine, 7, -5, 0);
+    TImageArea* scanned = img.get();
+    TPaperPage page(std::move(img), 0, inLine.get());
+    EXPECT_EQ(page.locateAndCorrect(inLine.get()), -1044);
+    EXPECT_EQ(page.status, -1044);
+    EXPECT_EQ(page.message, "找到的纠偏点异常，无法纠正图像");
+    EXPECT_EQ(page.image.get(), scanned);
+    destroyPaperPage(&page);
+
+    // One box mark and a feature area that is found but keeps no pair inside
+    // its outline: one pair in all.
+    auto sparse = sheet({0});
+    cv::Mat patch(120, 240, CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 5; ++i)
+        cv::circle(patch, {24 + 48 * i, 60}, 4 + 2 * i, cv::Scalar(0), -1);
+    sparse->page(0)->marks[9] = featureArea(patch, 700, 1000);
+    img = render(*sparse, 7, -5, 0.4);
+    scanned = img.get();
+    TPaperPage few(std::move(img), 0, sparse.get());
+    EXPECT_EQ(few.locateAndCorrect(sparse.get()), -1004);
+    EXPECT_EQ(few.status, -1004);
+    EXPECT_EQ(few.message, "特征区域检测失败，请调整模板，特征区域最好大一些，特征明显一些。");
+    EXPECT_EQ(few.image.get(), scanned);
+    destroyPaperPage(&few);
 }
 
 TEST(TPaperPage, StripBlocksBecomeReferencePoints) {

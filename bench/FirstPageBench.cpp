@@ -1,0 +1,50 @@
+// The first page of a scanning run against the pages after it, in a process of its
+// own: loads the template as a screen does, then recognises the same decoded page
+// several times and prints the processor time of each. The page is rendered by a
+// separate run of this program (with --render) so that rendering warms nothing.
+//   bench_first_page --render <dpi> <skew tenths> <page.png>
+//   taskset -c 2 bench_first_page <dpi> <skew tenths> <page.png>
+#include "bench/BenchSheets.h"
+#include "image/CGxImage.h"
+#include "recognition/TMbTemplate.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace {
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool render = argc == 5 && std::string(argv[1]) == "--render";
+    if (argc != 4 && !render) {
+        std::fprintf(stderr, "usage: %s [--render] <dpi> <skew tenths> <page.png>\n", argv[0]);
+        return 2;
+    }
+    const int dpi = std::stoi(argv[render ? 2 : 1]);
+    const int skew = std::stoi(argv[render ? 3 : 2]);
+    const std::string file = argv[render ? 4 : 3];
+    if (render)
+        return cv::imwrite(file, benchSheet(dpi, skew, true).page) ? 0 : 1;
+
+    const cv::Mat page = cv::imread(file, cv::IMREAD_GRAYSCALE);
+    double t = cpuMs();
+    auto tpl = loadBenchTemplate(dpi, true);
+    std::printf("template %.1f ms\n", cpuMs() - t);
+    for (int i = 0; i < 5; ++i) {
+        auto image = std::make_unique<CGxImage>(page, true);
+        t = cpuMs();
+        recogniseBenchPage(tpl.get(), std::move(image));
+        std::printf("page %d %.1f ms\n", i + 1, cpuMs() - t);
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "image/PageBufferPool.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The library's marker of a step it computes itself.
+constexpr std::size_t kAutoStep = 0x7fffffff;
+
+} // namespace
+
+PageBufferPool* PageBufferPool::instance() {
+    static PageBufferPool* pool = new PageBufferPool;
+    return pool;
+}
+
+void PageBufferPool::reserve(int rows, int cols, int type) {
+    const std::size_t size =
+        static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * CV_ELEM_SIZE(type);
+    if (rows <= 0 || cols <= 0 || size < kSmallest)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Buffer& b : free_)
+            if (b.size == size)
+                return;
+    }
+    auto* data = static_cast<unsigned char*>(cv::fastMalloc(size));
+    std::memset(data, 255, size);
+    give(data, size);
+}
+
+cv::UMatData* PageBufferPool::allocate(int dims, const int* sizes, int type, void* data0, size_t* step,
+                                       cv::AccessFlag, cv::UMatUsageFlags) const {
+    // The layout of the library's own allocator: rows packed, steps from the last
+    // dimension outwards.
+    std::size_t total = CV_ELEM_SIZE(type);
+    for (int i = dims - 1; i >= 0; --i) {
+        if (step) {
+            if (data0 && step[i] != kAutoStep) {
+                CV_Assert(total <= step[i]);
+                total = step[i];
+            } else {
+                step[i] = total;
+            }
+        }
+        total *= static_cast<std::size_t>(sizes[i]);
+    }
+    auto* u = new cv::UMatData(this);
+    u->data = u->origdata = data0 ? static_cast<unsigned char*>(data0) : take(total);
+    u->size = total;
+    if (data0)
+        u->flags |= cv::UMatData::USER_ALLOCATED;
+    return u;
+}
+
+bool PageBufferPool::allocate(cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const {
+    return u != nullptr;
+}
+
+void PageBufferPool::deallocate(cv::UMatData* u) const {
+    if (!u)
+        return;
+    CV_Assert(u->urefcount == 0 && u->refcount == 0);
+    if (!(u->flags & cv::UMatData::USER_ALLOCATED)) {
+        give(u->origdata, u->size);
+        u->origdata = nullptr;
+    }
+    delete u;
+}
+
+unsigned char* PageBufferPool::take(std::size_t size) const {
+    if (size >= kSmallest) {
+        std::lock_guard lock(mutex_);
+        // The pages of a run have one size.
+        auto kept = std::find_if(free_.begin(), free_.end(), [&](const Buffer& b) { return b.size == size; });
+        if (kept != free_.end()) {
+            unsigned char* data = kept->data;
+            free_.erase(kept);
+            return data;
+        }
+    }
+    return static_cast<unsigned char*>(cv::fastMalloc(size));
+}
+
+void PageBufferPool::give(unsigned char* data, std::size_t size) const {
+    if (!data)
+        return;
+    if (size >= kSmallest) {
+        std::lock_guard lock(mutex_);
+        // A page of another size replaces the oldest kept buffer.
+        if (free_.size() >= kKept) {
+            cv::fastFree(free_.front().data);
+            free_.erase(free_.begin());
+        }
+        free_.push_back({data, size});
+        return;
+    }
+    cv::fastFree(data);
+}

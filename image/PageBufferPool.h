@@ -1,0 +1,46 @@
+// Pixel storage for page-sized matrices that keeps the buffers of pages already
+// released and hands them to the next page of the same size. A scanning run
+// makes one straightened page after another: without the pool each one maps a
+// fresh block of several megabytes from the system, faults every page of it in
+// and unmaps it again when the page is destroyed.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+class PageBufferPool : public cv::MatAllocator {
+public:
+    // The pool of the process; it is never destroyed, so that matrices released
+    // at any time can still return their storage.
+    static PageBufferPool* instance();
+
+    // Keeps a buffer ready, its memory already touched, for a matrix of that size
+    // and type, unless one is kept already.
+    void reserve(int rows, int cols, int type);
+
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
+                           cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
+    bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
+    void deallocate(cv::UMatData* data) const override;
+
+    // Buffers below this size are not kept.
+    static constexpr std::size_t kSmallest = std::size_t{1} << 20;
+    // Released buffers kept at most; pages of another size push out the oldest.
+    static constexpr std::size_t kKept = 3;
+
+private:
+    PageBufferPool() = default;
+
+    struct Buffer {
+        unsigned char* data;
+        std::size_t size;
+    };
+    unsigned char* take(std::size_t size) const;
+    void give(unsigned char* data, std::size_t size) const;
+
+    mutable std::mutex mutex_;
+    mutable std::vector<Buffer> free_;
+};
