@@ -1,5 +1,6 @@
 #include "app/CGxImageView.h"
 
+#include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiMenu.h"
@@ -106,10 +107,10 @@ int CGxImageView::LoadImageFile(const std::string& path) {
 }
 
 std::optional<std::vector<unsigned char>> CGxImageView::ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!readRegularFile(path, bytes))
         return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 void CGxImageView::XorBuffer(unsigned char* data, std::size_t length, const std::string& key) {

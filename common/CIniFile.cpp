@@ -1,6 +1,7 @@
 #include "common/CIniFile.h"
 
 #include "common/CUtils.h"
+#include "platform/files/ReadFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace {
@@ -38,11 +37,8 @@ std::string CIniFile::GetFullPath() const {
 
 int CIniFile::OpenRead() {
     Close();
-    std::ifstream in(GetFullPath(), std::ios::binary);
-    if (!in)
-        return 0;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!readRegularFile(GetFullPath(), bytes))
         return 0;
     return OpenText(bytes);
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -108,6 +109,14 @@ TEST_F(CParamTest, MissingFileGivesScanDefaults) {
     EXPECT_EQ(CParam::WIDTH.get(), 8.0f);
     EXPECT_EQ(CParam::scontrast.get(), 7);
     EXPECT_EQ(CParam::LookupPageMap("1").page, "2"); // the page map is rebuilt all the same
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CParamTest, FolderNamedLikeTheFileGivesScanDefaults) {
+    std::filesystem::create_directory(ScanIni());
+    CParam::WIDTH = 3.0f;
+    CParam::LoadAppConfig();
+    EXPECT_EQ(CParam::WIDTH.get(), 8.0f);
     EXPECT_TRUE(messages.empty());
 }
 
