@@ -85,6 +85,12 @@ int CIniFile::OpenWrite() {
 int CIniFile::WriteLine(const std::string& line) {
     if (m_fd < 0)
         return 0;
+    // A line break inside a value would write further lines, even sections and keys of their own
+    // (a folder name could set the database password): the whole file is refused instead.
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        m_writeFailed = true;
+        return 0;
+    }
     std::string data = line + "\r\n";
     const char* p = data.data();
     std::size_t left = data.size();

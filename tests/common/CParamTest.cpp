@@ -112,6 +112,17 @@ TEST_F(CParamTest, MissingFileGivesScanDefaults) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(CParamTest, ValueWithALineBreakCannotWriteOtherSettings) {
+    ASSERT_EQ(CParam::SaveConfig(), 1);
+    const std::string saved = ReadBytes(ScanIni());
+    CParam::PICDIR = "/pic\r\n[DB]\r\ndbpwd=x";
+    EXPECT_EQ(CParam::SaveConfig(), 0);
+    EXPECT_EQ(ReadBytes(ScanIni()), saved);
+    CParam::LoadAppConfig();
+    EXPECT_EQ(CParam::dbpwd.get(), "");
+    EXPECT_EQ(messages, (std::vector<std::string>{"无法保存 Ini 文件！"}));
+}
+
 TEST_F(CParamTest, FolderNamedLikeTheFileGivesScanDefaults) {
     std::filesystem::create_directory(ScanIni());
     CParam::WIDTH = 3.0f;
