@@ -164,7 +164,8 @@ public:
     // ---- Single sign-on and the server address ----------------------------------------------------
     // Reads and deletes sso.ini in the program folder. The file grants a login, so it is honoured only
     // when it is a regular file owned by this user and writable by nobody else; otherwise it is deleted
-    // and ignored with a message. 1 read, 0 no file, -1 ignored, -12 read but it could not be deleted.
+    // and ignored with a message. A folder or pipe of that name counts as no file. 1 read, 0 no file,
+    // -1 ignored, -12 read but it could not be deleted.
     static int LoadSso();
     // "scheme://servername:port/appname"; the port is always written.
     static std::string GetServerUrl();
