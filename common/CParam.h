@@ -89,6 +89,11 @@ public:
     static SettingValue<int> readtimeout;
     // PEM file of the authorities trusted for https; empty: the system's store.
     static SettingValue<std::string> cafile;
+    // Largest server reply, in MiB, that a call takes in; a larger one fails the call.
+    static SettingValue<int> maxreplymb;
+    // Once a reply has begun, fewer bytes than this per second, over readtimeout seconds, fail the
+    // call: a server that trickles out a byte now and then cannot hold it forever. 0: no such check.
+    static SettingValue<int> minspeed;
 
     // ---- scan.ini [SCANPARAMCTRL] -----------------------------------------------------------------
     static SettingValue<int> CHK_WIDTH;
