@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 SettingValue<std::string> CGxImageView::s_nameKey{std::string("Tessal#View")};
 SettingValue<std::string> CGxImageView::s_defaultImageKey{std::string("qv7Kd2Lp9XzR4mTa8WcY3nHe5B")};
@@ -324,10 +323,12 @@ int CGxImageView::SavePlain(CGxImage* image, const std::string& path, int qualit
         auto jpeg = CGxImage::encodeJpeg(image->getMat(), "JPG", quality);
         if (jpeg.empty())
             return 0;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        out.close();
-        return out ? 1 : 0;
+        return replaceFile(path,
+                           [&jpeg](std::FILE* f) {
+                               return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+                           })
+                   ? 1
+                   : 0;
     }
     return image->saveFile(path.c_str(), quality);
 }

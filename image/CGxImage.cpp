@@ -2,6 +2,7 @@
 
 #include "image/GreyHistogram.h"
 
+#include "platform/files/ReplaceFile.h"
 #include "platform/win32/WinTypes.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -331,6 +334,8 @@ int CGxImage::saveFile(const char* path, int quality) {
     if (mat.empty())
         return 0;
     const std::string ext = upperFileExtension(path);
+    if (std::filesystem::path(path).extension().empty())
+        return 0; // the writer chooses the format by the name's extension, and there is none
     std::vector<int> params;
     if (ext == "JPG")
         params = {cv::IMWRITE_JPEG_QUALITY, quality};
@@ -338,11 +343,21 @@ int CGxImage::saveFile(const char* path, int quality) {
         params = {cv::IMWRITE_PNG_COMPRESSION, quality};
     else if (ext != "TIF")
         return 0;
+    // Encoded in memory first and put in place whole: a failed write (a full disk) leaves the image
+    // that was there before.
+    std::vector<unsigned char> bytes;
     try {
-        return cv::imwrite(path, mat, params) ? 1 : 0;
+        if (!cv::imencode("." + ext, mat, bytes, params) || bytes.empty())
+            return 0;
     } catch (const cv::Exception&) {
         return 0;
     }
+    return replaceFile(path,
+                       [&bytes](std::FILE* f) {
+                           return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                       })
+               ? 1
+               : 0;
 }
 
 std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::string& ext, int quality) {

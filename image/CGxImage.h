@@ -72,7 +72,8 @@ public:
     int loadFile(const char* path, int flags, bool buildRows);
     // Writes by extension: ".jpg" (JPEG at quality), ".png" (compression level
     // quality), ".tif" (TIFF). 1 when written; 0 for an empty image, any other
-    // extension, or a failed write.
+    // extension, or a failed write. The file is replaced whole: when writing
+    // fails, the file that was there stays as it was.
     int saveFile(const char* path, int quality);
     // JPEG bytes of the matrix when ext is exactly "JPG"; empty otherwise or
     // when encoding fails.

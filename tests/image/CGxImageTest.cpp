@@ -3,6 +3,7 @@
 #include "image/CGxImage.h"
 
 #include "platform/win32/WinTypes.h"
+#include "tests/support/FullDiskSimulation.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -55,6 +56,11 @@ public:
     std::string file(const std::string& name) const { return (path / name).string(); }
     fs::path path;
 };
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace
 
@@ -244,6 +250,24 @@ TEST(CGxImage, UnreadableFilesGiveNothing) {
     EXPECT_EQ(img.loadFile(junk.c_str(), 0, true), -1);
     EXPECT_EQ(img.getState(), CGxImage::kEmpty);
     EXPECT_EQ(img.getBits(), nullptr);
+}
+
+TEST(CGxImage, SavingOverAnImageThatCannotBeWrittenKeepsTheOldOne) {
+    TempDir dir;
+    CGxImage old(textured(64, 48, 3), true);
+    CGxImage fresh(textured(64, 48, 1), true);
+    for (const char* name : {"p.jpg", "p.png", "p.tif"}) {
+        const std::string path = dir.file(name);
+        ASSERT_EQ(old.saveFile(path.c_str(), 3), 1) << name;
+        const std::string before = readFile(path);
+        {
+            FullDiskSimulation full;
+            EXPECT_EQ(fresh.saveFile(path.c_str(), 3), 0) << name;
+        }
+        EXPECT_EQ(readFile(path), before) << name;
+        EXPECT_TRUE(CGxImage::fromFile(path.c_str(), -1)) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
 }
 
 TEST(CGxImage, TransparentPngBecomesGreyOnWhite) {
