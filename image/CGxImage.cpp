@@ -1,7 +1,9 @@
 #include "image/CGxImage.h"
 
 #include "image/GreyHistogram.h"
+#include "image/ImageHeader.h"
 
+#include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/win32/WinTypes.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -116,14 +119,20 @@ CGxImage::CGxImage(unsigned char* pDIB) {
 CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
     if (!data || length <= 0)
         return;
-    cv::Mat decoded;
+    adopt(decode(reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(length), flags),
+          buildRows);
+}
+
+cv::Mat CGxImage::decode(const unsigned char* data, std::size_t length, int flags) {
+    loadError = ImageHeader::checkPixels(data, length);
+    if (!loadError.empty())
+        return {};
     try {
-        const cv::Mat encoded(1, length, CV_8UC1, const_cast<char*>(data));
-        decoded = cv::imdecode(encoded, readFlags(flags));
+        const cv::Mat encoded(1, static_cast<int>(length), CV_8UC1, const_cast<unsigned char*>(data));
+        return cv::imdecode(encoded, readFlags(flags));
     } catch (const cv::Exception&) {
-        decoded.release(); // undecodable bytes: an empty image
+        return {}; // undecodable bytes: an empty image
     }
-    adopt(decoded, buildRows);
 }
 
 CGxImage::~CGxImage() {
@@ -310,14 +319,13 @@ std::unique_ptr<CGxImage> CGxImage::fromFile(const char* path, int flags) {
 int CGxImage::loadFile(const char* path, int flags, bool buildRows) {
     mat.release();
     state = kEmpty;
+    loadError.clear();
     cv::Mat m;
-    if (path) {
-        try {
-            m = cv::imread(path, readFlags(flags));
-        } catch (const cv::Exception&) {
-            m.release(); // unreadable file: nothing loaded
-        }
-    }
+    std::string bytes;
+    // Read whole, so that the declared size is checked before anything is decoded.
+    if (path && readRegularFile(path, bytes) && !bytes.empty() &&
+        bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        m = decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), flags);
     adopt(m, buildRows);
     if (mat.empty()) {
         releaseImgLines();
