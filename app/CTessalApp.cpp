@@ -59,10 +59,12 @@ bool CTessalApp::InitInstance(const std::string& commandLine) {
     CParam::LoadAppConfig();
     CParam::LoadSso();
     {
-        std::error_code ec; // a picture root that cannot be made shows up when a screen uses it
+        // With every missing level: the default root lies in a data folder a fresh account may
+        // not have yet. One that cannot be made shows up when a screen uses it.
+        std::error_code ec;
         const std::string root = CParam::PICDIR;
         if (!std::filesystem::is_directory(root, ec))
-            std::filesystem::create_directory(root, ec);
+            std::filesystem::create_directories(root, ec);
     }
 
     if (!LoginAtStartup())

@@ -99,6 +99,9 @@ protected:
 };
 
 TEST_F(MainFrameTest, AScreenHasOneChildFrameReactivatedUntilItIsClosed) {
+    EXPECT_FALSE(frame.ToolBar().IsWindowVisible());
+    EXPECT_EQ(frame.ToolBar().Buttons().size(), 5u);
+    EXPECT_EQ(frame.GetWindowText(), "澄岚扫描识别系统");
     frame.ChooseMenuCommand(kCmdRoomScan);
     ui::UiChildFrame* first = frame.ScreenFrame(Screen::RoomScan);
     ASSERT_NE(first, nullptr);

@@ -45,6 +45,7 @@ protected:
         server->Script("/slogout", peers::Reply().Int(1));
         server->AnswerQuery(kSystemParams, {{"securityImage", "0"}});
         server->AnswerQuery(kExamShortName, {{"期末考试"}});
+        CParam::PICDIR = home.file("data/pic"); // two levels missing
         ASSERT_EQ(CParam::SaveConfig(), 1);
     }
     void TearDown() override {
@@ -78,7 +79,7 @@ TEST_F(StartupTest, PasswordLoginWithAnExamOpensTheRoomScreenWithPanesFilled) {
     ASSERT_TRUE(app.InitInstance(""));
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(fs::is_directory(home.file("pic"))) << "the picture root is made";
+    EXPECT_TRUE(fs::is_directory(home.file("data/pic"))) << "the picture root is made";
 
     EXPECT_EQ(ScreenCommands(*frame),
               (std::set<int>{kCmdRoomScan, kCmdRoomBatchScan, kCmdBlankScan, kCmdCheck, kCmdBatchRecognize}));
@@ -88,7 +89,8 @@ TEST_F(StartupTest, PasswordLoginWithAnExamOpensTheRoomScreenWithPanesFilled) {
 
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kUserPane), "登录用户:U1(张三)");
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kExamPane), "2026.期末考试, 01.语文");
-    EXPECT_EQ(Pane(*frame, CMyStatusBar::kModePane).find("[" + home.file("pic") + "]") != std::string::npos,
+    EXPECT_EQ(Pane(*frame, CMyStatusBar::kModePane).find("[" + home.file("data/pic") + "]") !=
+                  std::string::npos,
               true);
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kLoginTimePane).rfind("登录时间:", 0), 0u);
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kMakerPane), "澄岚软件");
