@@ -11,6 +11,7 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "data/WSClient.h"
+#include "platform/ui/UiApp.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDialog.h"
 
@@ -53,7 +54,13 @@ bool CTessalApp::InitInstance(const std::string& commandLine) {
     if (RegisterComServer(commandLine) == 0)
         return false;
     // The lower layers' messages reach the operator as message boxes from here on.
-    previousHandler_ = CMessage::SetHandler([](const std::string& text) { Show(text); });
+    // A worker's message waits for the UI thread instead of touching a widget itself.
+    previousHandler_ = CMessage::SetHandler([](const std::string& text) {
+        if (ui::UiApp::IsUiThread())
+            Show(text);
+        else
+            ui::UiApp::PostToUi([text] { Show(text); });
+    });
     handlerInstalled_ = true;
 
     CParam::LoadAppConfig();

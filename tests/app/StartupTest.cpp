@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -103,6 +104,9 @@ TEST_F(StartupTest, PasswordLoginWithAnExamOpensTheRoomScreenWithPanesFilled) {
     // The lower layers' messages reach the operator as message boxes.
     Driver().ExpectMessageBox(ui::IDOK, "保存文件失败");
     CMessage::Show("保存文件失败");
+    std::thread([] { CMessage::Show("上传线程已停止"); }).join();
+    Driver().ExpectMessageBox(ui::IDOK, "上传线程已停止");
+    EXPECT_TRUE(ui::UiApp::PumpUntil([] { return Driver().Pending() == 0; }, 5000));
     EXPECT_TRUE(messages.empty());
 
     // About box, then the exit: No keeps running and sends nothing; Yes ends the session.
