@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     ui::UiTestDriver::Instance().SetFailureHandler(
         [](const std::string& text) { std::fprintf(stderr, "tessal: %s\n", text.c_str()); });
     ui::UiApp::Ensure();
+    // The work screens plug their views in here as they are built (CMainFrame::SetViewFactory);
+    // until then their commands open an empty form with the screen's title.
     CTessalApp app;
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
