@@ -88,7 +88,7 @@ bool UiChildFrame::IsZoomed() const {
 bool UiChildFrame::SendClose() {
     if (!IsWindow() || !UiApp::CheckUiThread("UiChildFrame::SendClose"))
         return false;
-    if (view_ && !view_->CanCloseFrame())
+    if (!main_.CanCloseChild(*this))
         return false;
     DestroyWindow();
     return true;

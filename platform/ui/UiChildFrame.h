@@ -2,7 +2,8 @@
 // as a form that fills the frame's client area. UiMainFrame::OpenChild makes it; the main
 // frame owns it until it is closed or the main frame is destroyed.
 //
-// Closing (SendClose, the close box) asks the view (UiDialog::CanCloseFrame): false keeps the
+// Closing (SendClose, the close box) asks the main frame (UiMainFrame::CanCloseChild), which by
+// default asks the view (UiDialog::CanCloseFrame): false keeps the
 // frame open. A closed frame runs the view's OnDestroyView at once, leaves the main frame's
 // list of children and is deleted once the current event is done, so that a view may close
 // its frame from its own handler.

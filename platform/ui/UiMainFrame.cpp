@@ -221,6 +221,11 @@ UiChildFrame* UiMainFrame::OpenChild(std::unique_ptr<UiDialog> view, const std::
     return frame;
 }
 
+bool UiMainFrame::CanCloseChild(UiChildFrame& child) {
+    UiDialog* view = child.GetActiveView();
+    return view == nullptr || view->CanCloseFrame();
+}
+
 UiChildFrame* UiMainFrame::MDIGetActive() const {
     if (!mdi_)
         return nullptr;

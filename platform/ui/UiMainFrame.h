@@ -89,6 +89,9 @@ protected:
     virtual bool OnClose() { return true; }
     // After the child frames are gone, before the window goes.
     virtual void OnDestroy() {}
+    // The close question of one child frame (its close box, UiChildFrame::SendClose); false keeps
+    // it open. The default asks the frame's view (UiDialog::CanCloseFrame).
+    virtual bool CanCloseChild(UiChildFrame& child);
 
 private:
     friend class UiChildFrame;

@@ -1,0 +1,23 @@
+// The workstation program: the application's start-up, then the event loop until the main frame
+// is closed.
+#include "app/CTessalApp.h"
+#include "app/RegisterComServer.h"
+#include "platform/ui/UiApp.h"
+#include "platform/ui/UiTestDriver.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // A fault of the window layer (a missing layout) is printed; the program goes on without
+    // that window instead of ending.
+    ui::UiTestDriver::Instance().SetFailureHandler(
+        [](const std::string& text) { std::fprintf(stderr, "tessal: %s\n", text.c_str()); });
+    ui::UiApp::Ensure();
+    // The work screens plug their views in here as they are built (CMainFrame::SetViewFactory);
+    // until then their commands open an empty form with the screen's title.
+    CTessalApp app;
+    if (!app.InitInstance(CommandLineText(argc, argv)))
+        return app.ExitInstance();
+    ui::UiApp::Run();
+    return app.ExitInstance();
+}
