@@ -72,6 +72,7 @@ bool CEditListCtrl::Attach(QTreeWidget* list) {
     if (list == nullptr || !ui::UiApp::CheckUiThread("CEditListCtrl::Attach"))
         return false;
     m_list = list;
+    m_listObject = list;
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setItemDelegate(new Delegate(*this, list));
     list->installEventFilter(this);
@@ -259,7 +260,9 @@ bool CEditListCtrl::OnKeyDown(int vk) {
 }
 
 bool CEditListCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_list)
+    // A list being destroyed is no longer a QTreeWidget, yet its destructor still sends focus-out
+    // events to it and its viewport: leave those alone.
+    if (qobject_cast<QTreeWidget*>(m_listObject.data()) == nullptr)
         return false;
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -64,5 +64,6 @@ private:
     void EndEdit(bool commit);
     void ForgetCell();
     QPointer<QTreeWidget> m_list;
+    QPointer<QObject> m_listObject; // the same list, looked at without a cast while it is destroyed
     QPointer<CItemEdit> m_editor;
 };
