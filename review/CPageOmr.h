@@ -10,6 +10,8 @@
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiSurfaceView.h" // completes the view pointer of the image view
 
+#include <QTreeWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
