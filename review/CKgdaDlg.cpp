@@ -3,6 +3,7 @@
 #include "common/CUtils.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
+#include "review/ReviewPrompts.h"
 
 #include <fmt/format.h>
 
@@ -102,7 +103,7 @@ int CKgdaDlg::CheckAnswerCounts(const std::string& group) {
     std::string message = AnswerCountMessage(group);
     if (message.empty())
         return 1;
-    ui::UiCommonDialogs::MessageBox(message, {}, ui::MB_OK);
+    ShowMessage(message);
     return 0;
 }
 
@@ -238,12 +239,6 @@ void CKgdaDlg::DoDataExchange(ui::UiDataExchange& dx) {
     }
 }
 
-void CKgdaDlg::FocusEdit(int id) {
-    ui::UiWnd edit = GetDlgItem(id);
-    edit.SetFocus();
-    edit.SetSel(0, -1);
-}
-
 void CKgdaDlg::OnOK() {
     if (!UpdateData(true))
         return;
@@ -253,7 +248,7 @@ void CKgdaDlg::OnOK() {
             continue;
         std::string group = "S#" + LabelRange(m_singleLabel[i], kSingleName) + ":" + m_singleText[i];
         if (!CheckAnswerCounts(group)) {
-            FocusEdit(kSingleIds[i][1]);
+            FocusEdit(*this, kSingleIds[i][1]);
             return;
         }
         result += (i == 0 ? "" : "|") + group;
@@ -263,7 +258,7 @@ void CKgdaDlg::OnOK() {
             continue;
         std::string range = LabelRange(m_multiLabel[i], kMultiName);
         if (!CheckAnswerCounts("M#" + range + ":" + m_multiText[i])) {
-            FocusEdit(kMultiIds[i][1]);
+            FocusEdit(*this, kMultiIds[i][1]);
             return;
         }
         result += "|M#" + range + ":" + EncodeMultiAnswers(m_multiText[i]);

@@ -55,5 +55,4 @@ protected:
 
 private:
     void FillFromDefinition(const std::string& definition);
-    void FocusEdit(int id);
 };

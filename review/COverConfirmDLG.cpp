@@ -1,21 +1,15 @@
 #include "review/COverConfirmDLG.h"
 
-#include "common/CParam.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
-#include "review/CPageOmr.h"
 #include "review/CReviewOwner.h"
-#include "review/PageRows.h"
+#include "review/ReviewPrompts.h"
 #include "review/ReviewServer.h"
 #include "review/StopCorrection.h"
 
 namespace {
 
 constexpr const char* kNotAbnormal = "不是异常卷";
-
-bool Ask(const std::string& question) {
-    return ui::UiCommonDialogs::MessageBox(question, {}, ui::MB_YESNO) == ui::IDYES;
-}
 
 } // namespace
 
@@ -27,16 +21,6 @@ COverConfirmDLG::COverConfirmDLG() : ui::UiDialog(IDD) {
 }
 
 COverConfirmDLG::~COverConfirmDLG() = default;
-
-void COverConfirmDLG::InitView(CMyImageViewCtrl& view, int frame) {
-    view.m_keepZoom = true;
-    view.CreateAtControl(*this, frame);
-    view.FitWidth();
-    view.ClearDisplay();
-    view.m_scrambled = CParam::securityImage != 0;
-    if (!CParam::securityKey.get().empty())
-        view.SetImageKey(CParam::securityKey);
-}
 
 SheetTexts COverConfirmDLG::TextsOf(const OMR& omr) const {
     SheetTexts t;
@@ -54,8 +38,8 @@ SheetTexts COverConfirmDLG::TextsOf(const OMR& omr) const {
 
 bool COverConfirmDLG::OnInitDialog() {
     ui::UiDialog::OnInitDialog();
-    InitView(m_currentView, IDC_FRAME_CURRENT);
-    InitView(m_storedView, IDC_FRAME_STORED);
+    InitReviewView(m_currentView, *this, IDC_FRAME_CURRENT);
+    InitReviewView(m_storedView, *this, IDC_FRAME_STORED);
     m_currentTexts = TextsOf(m_current);
     m_storedTexts = TextsOf(m_stored);
 
@@ -106,24 +90,18 @@ void COverConfirmDLG::DoDataExchange(ui::UiDataExchange& dx) {
     dx.Text(IDC_NAME, m_name);
 }
 
-void COverConfirmDLG::FocusEdit(int id) {
-    ui::UiWnd edit = GetDlgItem(id);
-    edit.SetFocus();
-    edit.SetSel(0, -1);
-}
-
 void COverConfirmDLG::OnOK() {
     if (m_owner == nullptr)
         return;
     if (!m_owner->GetUser().CanModifyResults()) {
-        ui::UiCommonDialogs::MessageBox("您没有权限手工修改客观答案", {}, ui::MB_OK);
+        ShowMessage("您没有权限手工修改客观答案");
         return;
     }
     if (!UpdateData(true))
         return;
     m_result = m_checked ? 1 : -1;
     if (!m_checked) {
-        if (Ask("确实要不做检正退出吗?"))
+        if (AskYesNo("确实要不做检正退出吗?"))
             EndDialog(ui::IDOK);
         return;
     }
@@ -132,20 +110,20 @@ void COverConfirmDLG::OnOK() {
     const char* prefixes[] = {"当前试卷的", "原有试卷的"};
     for (int i = 0; i < 2; ++i) {
         auto [texts, ids] = sides[i];
-        SideCheck check = CheckSide(*m_owner, m_pageGroups, *texts, prefixes[i], Ask);
+        SideCheck check = CheckSide(*m_owner, m_pageGroups, *texts, prefixes[i], AskYesNo);
         if (check.accepted)
             continue;
         if (!check.message.empty())
-            ui::UiCommonDialogs::MessageBox(check.message, {}, ui::MB_OK);
+            ShowMessage(check.message);
         switch (check.field) {
         case SheetField::Room:
-            FocusEdit(ids->room);
+            FocusEdit(*this, ids->room);
             break;
         case SheetField::Page:
-            FocusEdit(ids->page);
+            FocusEdit(*this, ids->page);
             break;
         case SheetField::Seat:
-            FocusEdit(ids->seat);
+            FocusEdit(*this, ids->seat);
             break;
         case SheetField::None:
             break;
@@ -157,24 +135,9 @@ void COverConfirmDLG::OnOK() {
 }
 
 void COverConfirmDLG::EditSide(SheetTexts& texts, const SideIds& ids, CMyImageViewCtrl& view) {
-    if (m_owner == nullptr || !UpdateData(true))
-        return;
-    if (std::string refusal = m_owner->ValidatePageNo(texts.page); !refusal.empty()) {
-        ui::UiCommonDialogs::MessageBox(refusal, {}, ui::MB_OK);
-        FocusEdit(ids.page);
-        return;
-    }
-    CPageOmr editor;
-    editor.m_answers = texts.answers;
-    editor.m_groupNames = GroupsOfPage(m_pageGroups, texts.page);
-    if (view.GetImage() != nullptr)
-        editor.m_image.reset(view.GetImage()->copy());
-    editor.m_user = m_owner->GetUser();
-    editor.DoModal();
-    if (editor.m_result == 1) {
-        texts.answers = editor.m_output;
+    if (m_owner != nullptr && UpdateData(true) &&
+        EditPageAnswers(*this, *m_owner, m_pageGroups, texts.page, ids.page, view, texts.answers))
         UpdateData(false);
-    }
 }
 
 void COverConfirmDLG::OnEditCurrent() {
@@ -188,20 +151,18 @@ void COverConfirmDLG::OnEditStored() {
 void COverConfirmDLG::FindByName() {
     if (m_owner == nullptr)
         return;
-    m_name = GetDlgItemText(IDC_NAME);
-    ui::UiCommonDialogs::MessageBox(SearchExamineesByName(m_owner->GetUser(), m_name), {}, ui::MB_OK);
-    FocusEdit(IDC_NAME);
+    RunNameSearch(*this, IDC_NAME, m_owner->GetUser());
 }
 
 void COverConfirmDLG::OnCancel() {
-    if (!Ask("确实要不做检正退出吗?"))
+    if (!AskYesNo("确实要不做检正退出吗?"))
         return;
     m_result = -1;
     EndDialog(ui::IDCANCEL);
 }
 
 void COverConfirmDLG::OnAbort() {
-    if (!Ask("确实要终止整个处理过程吗?"))
+    if (!AskYesNo("确实要终止整个处理过程吗?"))
         return;
     m_result = -1;
     g_stopCorrection = 1;

@@ -76,8 +76,6 @@ protected:
     bool PreTranslateKey(int vk, bool down) override;
 
 private:
-    void InitView(CMyImageViewCtrl& view, int frame);
     SheetTexts TextsOf(const OMR& omr) const;
     void EditSide(SheetTexts& texts, const SideIds& ids, CMyImageViewCtrl& view);
-    void FocusEdit(int id);
 };

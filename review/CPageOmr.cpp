@@ -1,9 +1,9 @@
 #include "review/CPageOmr.h"
 
-#include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiSurfaceView.h"
 #include "recognition/ResultDraw.h"
 #include "review/ResultList.h"
+#include "review/ReviewPrompts.h"
 
 #include <QTreeWidget>
 
@@ -35,7 +35,7 @@ bool CPageOmr::OnInitDialog() {
 
 void CPageOmr::OnSave() {
     if (!m_user.CanModifyResults()) {
-        ui::UiCommonDialogs::MessageBox("您没有权限修改答案", {}, ui::MB_OK);
+        ShowMessage("您没有权限修改答案");
         return;
     }
     m_result = 1;

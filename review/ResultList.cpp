@@ -1,8 +1,7 @@
 #include "review/ResultList.h"
 
 #include "app/CEditListCtrl.h"
-#include "platform/ui/UiCommonDialogs.h"
-#include "platform/ui/UiIds.h"
+#include "review/ReviewPrompts.h"
 
 #include <QTreeWidget>
 
@@ -49,7 +48,7 @@ bool JoinResultRows(CEditListCtrl& list, std::string& text) {
         text = join.text;
         return true;
     }
-    ui::UiCommonDialogs::MessageBox(join.message, {}, ui::MB_OK);
+    ShowMessage(join.message);
     if (QTreeWidget* w = list.Widget())
         w->setFocus();
     // The first call selects the cell, the second opens its editor.

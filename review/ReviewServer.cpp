@@ -6,8 +6,7 @@
 #include "common/PathError.h"
 #include "common/Sosfile.h"
 #include "data/WSClient.h"
-#include "platform/ui/UiCommonDialogs.h"
-#include "platform/ui/UiIds.h"
+#include "review/ReviewPrompts.h"
 
 std::string ExamineeListText(const std::vector<KS>& examinees) {
     std::string text;
@@ -32,13 +31,13 @@ std::string SearchExamineesByName(const CUser& user, const std::string& name) {
 int DownloadStoredPictures(const CUser& user, const std::string& examineeKey) {
     std::string reason;
     if (!CUtils::IsSafePathComponent(examineeKey, &reason)) {
-        ui::UiCommonDialogs::MessageBox("考生号不能用作文件名:" + examineeKey + " " + reason, {}, ui::MB_OK);
+        ShowMessage("考生号不能用作文件名:" + examineeKey + " " + reason);
         return 0;
     }
     std::string error;
     std::vector<Sosfile> files;
     if (WSClient::CentreDownloadPictures(error, user.km.testh, user.km.kmh, examineeKey, files) != 1)
-        ui::UiCommonDialogs::MessageBox("下载失败，信息:" + error, {}, ui::MB_OK);
+        ShowMessage("下载失败，信息:" + error);
     int written = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         Sosfile file = std::move(files[i]); // released at the end of each turn
@@ -55,7 +54,7 @@ int DownloadStoredPictures(const CUser& user, const std::string& examineeKey) {
         } catch (const PathError& e) {
             message = e.what();
         }
-        ui::UiCommonDialogs::MessageBox("从服务器保存图片失败:" + message, {}, ui::MB_OK);
+        ShowMessage("从服务器保存图片失败:" + message);
     }
     return written;
 }
