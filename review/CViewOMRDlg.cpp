@@ -89,8 +89,7 @@ std::string CViewOMRDlg::ClipImagePath(const CClips& clip) const {
             break;
         }
     }
-    return CUtils::GetCardImageFolder(CParam::PICDIR, m_testh, m_kmh, m_key, 0) + "/" +
-           CUtils::MakeImageFileName(m_testh, m_kmh, type, m_key, clip.dth, clip.kno);
+    return CutBlockImagePath(m_testh, m_kmh, m_key, clip, type);
 }
 
 void CViewOMRDlg::LoadImage(const std::string& path) {

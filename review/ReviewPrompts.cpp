@@ -1,6 +1,8 @@
 #include "review/ReviewPrompts.h"
 
+#include "common/CClips.h"
 #include "common/CParam.h"
+#include "common/CUtils.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiIds.h"
@@ -56,4 +58,10 @@ bool EditPageAnswers(ui::UiDialog& dialog, const CReviewOwner& owner, const Page
         return false;
     answers = editor.m_output;
     return true;
+}
+
+std::string CutBlockImagePath(int testh, const std::string& kmh, const std::string& key, const CClips& clip,
+                              const std::string& type) {
+    return CUtils::GetCardImageFolder(CParam::PICDIR, testh, kmh, key, 0) + "/" +
+           CUtils::MakeImageFileName(testh, kmh, type, key, clip.dth, clip.kno);
 }

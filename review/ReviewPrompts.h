@@ -1,10 +1,11 @@
-// Small steps every review dialog takes with the operator.
+// Steps and helpers the review dialogs share.
 #pragma once
 
 #include "common/PageGroupNames.h"
 
 #include <string>
 
+class CClips;
 class CGxImageView;
 class CReviewOwner;
 class CUser;
@@ -30,3 +31,8 @@ void InitReviewView(CGxImageView& view, ui::UiDialog& dialog, int frame);
 // editor saved; answers then holds its text.
 bool EditPageAnswers(ui::UiDialog& dialog, const CReviewOwner& owner, const PageGroupNames& groups,
                      const std::string& page, int pageEdit, const CGxImageView& view, std::string& answers);
+
+// The image of an examinee's cut block: in the examinee's card folder, named with type (the block's
+// file type, with its "."), the block's question and number.
+std::string CutBlockImagePath(int testh, const std::string& kmh, const std::string& key, const CClips& clip,
+                              const std::string& type);
