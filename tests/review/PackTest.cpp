@@ -8,6 +8,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <QTest>
+
 namespace {
 
 using Driver = ui::UiTestDriver;
@@ -143,6 +145,21 @@ TEST_F(PackTest, ChecksWithoutPrefixAndTheRunAbort) {
     EXPECT_EQ(dlg.m_result, -1);
     EXPECT_EQ(g_stopCorrection, 1);
     g_stopCorrection = 0;
+}
+
+TEST_F(PackTest, F5SearchesTheTypedNameAndListsWhatTheServerFound) {
+    using peers::known::ExamineeFilter;
+    server->AnswerQuery(peers::known::ExamineeList(false, false, ExamineeFilter::NameLike),
+                        {{"2", "K2", "乙", "A", "T2", "0", "0", "", "12"}});
+    Run([](Pack& p) {
+        p.SetDlgItemText(Pack::IDC_NAME, "乙");
+        Driver::Instance().ExpectMessageBox(ui::IDOK, "考号 T2  姓名 乙  座位 2\n");
+        QTest::keyClick(p.Widget(), Qt::Key_F5);
+        EXPECT_EQ(p.Widget()->focusWidget(), p.GetDlgItem(Pack::IDC_NAME).Widget());
+        Driver::Instance().ExpectMessageBox(ui::IDYES, "确实要退出吗?");
+        p.PressButton(ui::IDCANCEL);
+    });
+    EXPECT_EQ(server->Statements().back().values, (std::vector<std::string>{"9", "01", "%乙%"}));
 }
 
 } // namespace
