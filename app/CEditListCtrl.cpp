@@ -67,6 +67,7 @@ CEditListCtrl::~CEditListCtrl() {
 bool CEditListCtrl::Attach(QTreeWidget* list) {
     if (!UiListCtrl::Attach(list))
         return false;
+    m_listObject = list;
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setItemDelegate(new Delegate(*this, list));
     list->installEventFilter(this);
@@ -248,7 +249,9 @@ bool CEditListCtrl::OnKeyDown(int vk) {
 }
 
 bool CEditListCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_list)
+    // A list being destroyed is no longer a QTreeWidget, yet its destructor still sends focus-out
+    // events to it and its viewport: leave those alone.
+    if (qobject_cast<QTreeWidget*>(m_listObject.data()) == nullptr)
         return false;
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -56,5 +56,6 @@ private:
     void BeginEdit();
     void EndEdit(bool commit);
     void ForgetCell();
+    QPointer<QObject> m_listObject; // the list, looked at without a cast while it is destroyed
     QPointer<CItemEdit> m_editor;
 };

@@ -104,6 +104,11 @@ public:
     static int GetQuestionCount(std::string_view key);
     // The answers of the first group that begins with key; empty when there is none.
     static std::string GetGroupAnswers(std::string_view definition, std::string_view key);
+    // The value of the item of a "|"-separated "name:value" list that begins with name, as the result
+    // lists of the review dialogs read a page answer text; empty when an empty item comes first.
+    static std::string FindItemValue(std::string_view text, std::string_view name) {
+        return GetGroupAnswers(text, name);
+    }
     // Display form: type codes removed, "|" shown as two blanks.
     static std::string FormatDefinition(std::string_view definition);
     static std::string TypeCodeToName(std::string_view text);

@@ -121,4 +121,18 @@ TEST_F(AppTest, EditEndingWithTheMouseAwayForgetsTheCell) {
     EXPECT_FALSE(f.grid.OnKeyDown(ui::VK_DOWN));
 }
 
+TEST_F(AppTest, ADialogMayDestroyItsListWhileTheGridIsAttached) {
+    // A modal dialog deletes its window before its members go: the list's own destructor still
+    // sends it a focus-out, which the grid must not take for a live list.
+    CEditListCtrl grid;
+    {
+        ui::UiDialog form(9202);
+        ASSERT_TRUE(form.Create(nullptr));
+        ASSERT_TRUE(grid.SubclassDlgItem(1284, form));
+        form.Widget()->show();
+        grid.Widget()->setFocus();
+    }
+    EXPECT_EQ(grid.Widget(), nullptr);
+}
+
 } // namespace

@@ -1,0 +1,67 @@
+#include "review/ReviewPrompts.h"
+
+#include "common/CClips.h"
+#include "common/CParam.h"
+#include "common/CUtils.h"
+#include "platform/ui/UiCommonDialogs.h"
+#include "platform/ui/UiDialog.h"
+#include "platform/ui/UiIds.h"
+#include "review/CPageOmr.h"
+#include "review/CReviewOwner.h"
+#include "review/PageRows.h"
+#include "review/ReviewServer.h"
+
+bool AskYesNo(const std::string& question) {
+    return ui::UiCommonDialogs::MessageBox(question, {}, ui::MB_YESNO) == ui::IDYES;
+}
+
+void ShowMessage(const std::string& text) {
+    ui::UiCommonDialogs::MessageBox(text, {}, ui::MB_OK);
+}
+
+void FocusEdit(ui::UiDialog& dialog, int id) {
+    ui::UiWnd edit = dialog.GetDlgItem(id);
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+}
+
+void RunNameSearch(ui::UiDialog& dialog, int nameId, const CUser& user) {
+    ShowMessage(SearchExamineesByName(user, dialog.GetDlgItemText(nameId)));
+    FocusEdit(dialog, nameId);
+}
+
+void InitReviewView(CGxImageView& view, ui::UiDialog& dialog, int frame) {
+    view.m_keepZoom = true;
+    view.CreateAtControl(dialog, frame);
+    view.FitWidth();
+    view.ClearDisplay();
+    view.m_scrambled = CParam::securityImage != 0;
+    if (!CParam::securityKey.get().empty())
+        view.SetImageKey(CParam::securityKey);
+}
+
+bool EditPageAnswers(ui::UiDialog& dialog, const CReviewOwner& owner, const PageGroupNames& groups,
+                     const std::string& page, int pageEdit, const CGxImageView& view, std::string& answers) {
+    if (std::string refusal = owner.ValidatePageNo(page); !refusal.empty()) {
+        ShowMessage(refusal);
+        FocusEdit(dialog, pageEdit);
+        return false;
+    }
+    CPageOmr editor;
+    editor.m_answers = answers;
+    editor.m_groupNames = GroupsOfPage(groups, page);
+    if (view.GetImage() != nullptr)
+        editor.m_image.reset(view.GetImage()->copy());
+    editor.m_user = owner.GetUser();
+    editor.DoModal();
+    if (editor.m_result != 1)
+        return false;
+    answers = editor.m_output;
+    return true;
+}
+
+std::string CutBlockImagePath(int testh, const std::string& kmh, const std::string& key, const CClips& clip,
+                              const std::string& type) {
+    return CUtils::GetCardImageFolder(CParam::PICDIR, testh, kmh, key, 0) + "/" +
+           CUtils::MakeImageFileName(testh, kmh, type, key, clip.dth, clip.kno);
+}

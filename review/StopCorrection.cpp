@@ -1,0 +1,3 @@
+#include "review/StopCorrection.h"
+
+int g_stopCorrection = 0;
