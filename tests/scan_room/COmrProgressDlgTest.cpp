@@ -1,6 +1,6 @@
 #include "scan_room/COmrProgressDlg.h"
 
-#include "WalkTestOwner.h"
+#include "ProgressDlgFixture.h"
 #include "common/DayClock.h"
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiScreenshot.h"
@@ -13,91 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Texts = std::vector<std::string>;
-using Processed = WalkTestOwner::Processed;
-
-const std::string S = "36000000"; // the run's stamp in every image name
-std::string Img(int a, int b) {
-    return std::to_string(a) + "_" + std::to_string(b) + "_" + S + ".jpg";
-}
-
-// Records what the room line and the status line showed, in order.
-class RecordingDlg : public COmrProgressDlg {
-public:
-    Texts roomTexts, statusTexts;
-    std::function<void(int, const std::string&)> onText;
-
-protected:
-    void OnTextShown(int id, const std::string& text) override {
-        (id == IDC_ROOM ? roomTexts : statusTexts).push_back(text);
-        if (onText)
-            onText(id, text);
-    }
-};
-
-class OmrProgress : public ServerTest {
-protected:
-    static void SetUpTestSuite() {
-        setenv("TESSAL_RES", SCAN_ROOM_RES, 1);
-        ui::UiApp::Ensure();
-    }
-    void SetUp() override {
-        ServerTest::SetUp();
-        driver.SetFailureHandler([](const std::string& text) { ADD_FAILURE() << text; });
-        root = fs::temp_directory_path() / ("omrwalk_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        CParam::PICDIR = root.string();
-        CParam::TYPE = ".jpg";
-        owner.roomNo = "12";
-        owner.dialog = &dlg;
-        dlg.m_user.userid = "scan01";
-        dlg.m_user.km.testh = 2026;
-        dlg.m_user.km.kmh = "03";
-    }
-    void TearDown() override {
-        driver.VerifyAndReset();
-        driver.SetFailureHandler({});
-        fs::remove_all(root);
-        ServerTest::TearDown();
-    }
-
-    // Runs the dialog; during() runs inside its modal loop; then waits until the walk has
-    // ended (the button reads "退出" and is enabled) and closes the dialog with it.
-    void Run(const std::function<void(ui::UiDialog&)>& during = {},
-             const std::function<void(ui::UiDialog&)>& atEnd = {}) {
-        driver.ExpectDialog(COmrProgressDlg::IDD, [&](ui::UiDialog& d) {
-            EXPECT_EQ(d.Caption(), "识别进度");
-            if (during)
-                during(d);
-            ASSERT_TRUE(ui::UiApp::PumpUntil(
-                [&] {
-                    return d.GetDlgItem(ui::IDOK).GetWindowText() == "退出" &&
-                           d.GetDlgItem(ui::IDOK).IsWindowEnabled();
-                },
-                60000))
-                << "the walk did not end";
-            if (atEnd)
-                atEnd(d);
-            d.PressButton(ui::IDOK);
-        });
-        EXPECT_EQ(dlg.DoModal(), ui::IDOK);
-    }
-    static Texts Names(const fs::path& dir) {
-        Texts names;
-        if (fs::exists(dir))
-            for (const auto& e : fs::directory_iterator(dir))
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    ui::UiTestDriver& driver = ui::UiTestDriver::Instance();
-    fs::path root;
-    WalkTestOwner owner;
-    RecordingDlg dlg;
-};
 
 // Two-sided, a 4-page paper: row 1 and its back (row 2) are a pair in "scan"; row 3's back lies
 // in "error" from an earlier run, with its side file.
