@@ -172,3 +172,25 @@ TEST_F(OmrProgress, TwoHundredRowsTouchNoWidgetOffTheUiThread) {
 }
 
 } // namespace
+
+namespace {
+
+// On the exam-site screen the folders follow each image's batch: two images of batches 3 and 4
+// are read from and moved into their own batch folders.
+TEST_F(OmrProgress, SiteOwnerUsesTheFoldersOfEachImagesBatch) {
+    owner.siteNo = 5;
+    owner.roomNo = "考场5";
+    const std::string a = "1_103001_" + S + ".jpg", b = "2_104001_" + S + ".jpg";
+    WalkTestOwner::WriteImage(fs::path(CParam::GetBatchScanDir(2026, "03", 5, 3)) / a);
+    WalkTestOwner::WriteImage(fs::path(CParam::GetBatchScanDir(2026, "03", 5, 4)) / b);
+    owner.list.AddItem(a);
+    owner.list.AddItem(b);
+    dlg.SetOwner(&owner, 1);
+    Run();
+    EXPECT_EQ(owner.calls, (Texts{"ProcessPage " + a, "ProcessPage " + b}));
+    EXPECT_EQ(Names(CParam::GetBatchBackupDir(2026, "03", 5, 3)), Texts{a});
+    EXPECT_EQ(Names(CParam::GetBatchBackupDir(2026, "03", 5, 4)), Texts{b});
+    EXPECT_EQ(dlg.roomTexts, Texts{"正在识别试室:考场5"});
+}
+
+} // namespace

@@ -103,8 +103,13 @@ public:
         return true;
     }
     std::string GetRoomNoText() override { return roomNo; }
-    int GetSelectedSiteNo() override { return 0; }
-    int PageFromFileName(const std::string&) override { return 0; }
+    int GetSelectedSiteNo() override { return siteNo; }
+    // As the site screen's run counters carry it: (100 + batch) * 1000 + n.
+    int PageFromFileName(const std::string& fileName) override {
+        Note("PageFromFileName");
+        const auto u = fileName.find('_');
+        return std::atoi(fileName.c_str() + (u == std::string::npos ? 0 : u + 1)) / 1000 - 100;
+    }
     void LoadRoomForWalk(int room) override {
         Note("LoadRoomForWalk");
         calls.push_back("LoadRoomForWalk " + std::to_string(room));
@@ -143,6 +148,7 @@ public:
     CMyImageViewCtrl view;
     const COmrProgressDlg* dialog = nullptr;
     std::string roomNo;
+    int siteNo = 0;
     int testh = 2026;
     std::string kmh = "03";
     int twoSided = 0, pageCount = 1;
