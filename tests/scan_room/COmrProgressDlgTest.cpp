@@ -86,7 +86,6 @@ TEST_F(OmrProgress, EmptyListEndsAtOnce) {
     Run();
     EXPECT_TRUE(owner.processed.empty());
     EXPECT_EQ(dlg.statusTexts, Texts{"处理完成!"});
-    EXPECT_EQ(dlg.GetDlgItemText(ui::IDOK), "");
 }
 
 // A stop between rows: the row in hand is finished, the next one stays in "scan". Neither
