@@ -1,5 +1,6 @@
 #include "review/COverConfirmDLG.h"
 
+#include "ReviewInput.h"
 #include "ReviewServerFixture.h"
 #include "TestOwner.h"
 #include "common/CUtils.h"
@@ -139,6 +140,7 @@ TEST_F(OverConfirm, AMissingStoredImageComesFromTheServerAsPagesOneToThree) {
     Prepare(dlg, owner, false);
     Driver::Instance().ExpectDialog(Ids::IDD, [&dlg](ui::UiDialog& d) {
         EXPECT_NE(dlg.m_storedView.GetImage(), nullptr);
+        Shoot(d, "review_153_over_confirm");
         d.PressButton(ui::IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);
