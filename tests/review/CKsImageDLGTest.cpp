@@ -29,6 +29,13 @@ protected:
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             ASSERT_EQ(CUtils::SaveBufferToFile(error, path, jpeg.data(), jpeg.size()), 1);
         }
+        for (int page = 1; page <= 3; ++page) {
+            std::vector<unsigned char> jpeg = Jpeg(150 + 20 * page, 90 + page, 60);
+            std::string error;
+            std::string path =
+                CUtils::MakeImagePath(CParam::PICDIR, CParam::TYPE, 9, "01", "K1", std::to_string(page));
+            ASSERT_EQ(CUtils::SaveBufferToFile(error, path, jpeg.data(), jpeg.size()), 1) << error;
+        }
         dlg.SetExaminee(9, "01", "0001", "K1", "张三", 3, clips,
                         {{"1", {"S#1-3", "M#4-5", "S#6-7"}}, {"2", {"S#8-9"}}, {"3", {"S#10-10"}}},
                         "{1}S#1-3:A,B,C|M#4-5:AB,D|S#6-7:A,A|{1}{2}S#8-9:B,B|{2}{3}S#10-10:C|{3}", "A",
@@ -82,6 +89,8 @@ TEST_F(KsImage, BlocksAndPagesSwitchTheButtonAndTheRows) {
         EXPECT_EQ(d.GetDlgItemText(CKsImageDLG::IDC_PICTURE_BOX), "2大题第1页第3块");
         UiTestInput::ClickRow(d.GetDlgItem(CKsImageDLG::IDC_PAGES), 1);
         EXPECT_TRUE(d.GetDlgItem(CKsImageDLG::IDC_MODIFY).IsWindowEnabled());
+        ASSERT_NE(k.m_view.GetImage(), nullptr);
+        EXPECT_EQ(k.m_view.GetImage()->getMat().cols, 92); // page 2's picture
         EXPECT_EQ(k.m_results.GetItemCount(), 1);
         EXPECT_EQ(d.GetDlgItem(CKsImageDLG::IDC_CLIPS).GetCurSel(), -1);
         d.PressButton(CKsImageDLG::IDC_EXIT);
