@@ -14,13 +14,19 @@
 
 #include <string>
 
-// A click selects the answers' cell, a second opens its editor; the text is typed over the old
-// one and Enter takes it.
-inline void EditAnswers(CEditListCtrl& list, int row, const std::string& text) {
+// A click selects the answers' cell, a second opens its editor, and the text is typed over the
+// old one; the editor stays open.
+inline void TypeIntoCell(CEditListCtrl& list, int row, const std::string& text) {
     ui::UiTestInput::ClickRow(ui::UiWnd(list.Widget()), row, 1);
     ui::UiTestInput::ClickRow(ui::UiWnd(list.Widget()), row, 1);
     ASSERT_NE(list.Editor(), nullptr);
     ui::UiTestInput::TypeText(ui::UiWnd(list.Editor()), text);
+}
+
+// The same, and Enter takes the text.
+inline void EditAnswers(CEditListCtrl& list, int row, const std::string& text) {
+    TypeIntoCell(list, row, text);
+    ASSERT_NE(list.Editor(), nullptr);
     QTest::keyClick(list.Editor(), Qt::Key_Return);
 }
 
