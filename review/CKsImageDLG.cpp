@@ -16,6 +16,13 @@ CKsImageDLG::CKsImageDLG() : ui::UiDialog(IDD) {
     OnButton(IDC_VIEW_ANSWERS, [this] { OnViewAnswers(); });
     OnButton(IDC_SAVE_EXIT, [this] { Leave(1); });
     OnButton(IDC_EXIT, [this] { Leave(2); });
+    const auto page = [this](const ui::UiNotifyInfo&) { OnPageSelect(); };
+    const auto clip = [this](const ui::UiNotifyInfo&) { OnClipSelect(); };
+    for (ui::UiNotify::Code code : {ui::UiNotify::SelChange, ui::UiNotify::DblClk}) {
+        OnNotify(IDC_PAGES, code, page);
+        OnNotify(IDC_CLIPS, code, clip);
+    }
+    OnNotify(IDC_RESULTS, ui::UiNotify::DblClk, [this](const ui::UiNotifyInfo&) { OnModifyResult(); });
 }
 
 CKsImageDLG::~CKsImageDLG() = default;

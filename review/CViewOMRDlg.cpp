@@ -15,6 +15,8 @@
 CViewOMRDlg::CViewOMRDlg() : ui::UiDialog(IDD) {
     OnButton(IDC_SAVE_EXIT, [this] { OnSaveExit(); });
     OnButton(IDC_NO_SAVE_EXIT, [this] { OnNoSaveExit(); });
+    // A click on another entry moves the list box's selection; so do the arrow keys.
+    OnNotify(IDC_FILES, ui::UiNotify::SelChange, [this](const ui::UiNotifyInfo&) { ShowPageImage(); });
 }
 
 CViewOMRDlg::~CViewOMRDlg() = default;
@@ -53,6 +55,7 @@ bool CViewOMRDlg::OnInitDialog() {
 
     ui::UiWnd files = GetDlgItem(IDC_FILES);
     m_items.clear();
+    m_shownItem = -1;
     for (int n = 1; n <= m_pagesPerPaper; ++n) {
         files.AddString(fmt::format("第{}页", n));
         m_items.push_back({n, -1});
@@ -114,12 +117,17 @@ void CViewOMRDlg::LoadImage(const std::string& path) {
 }
 
 void CViewOMRDlg::ShowPageImage() {
-    if (!StorePageEdits())
-        return;
     ui::UiWnd files = GetDlgItem(IDC_FILES);
+    if (!StorePageEdits()) {
+        // The list box notifies changes of its selection only: pointing it back at the entry still
+        // shown lets the operator choose the new entry again once the cell is mended.
+        files.SetCurSel(m_shownItem);
+        return;
+    }
     int selected = files.GetCurSel();
     if (selected < 0 || selected >= static_cast<int>(m_items.size()))
         return;
+    m_shownItem = selected;
     const FileItem& item = m_items[selected];
     m_currentPage = std::to_string(item.page);
     std::string path;

@@ -69,6 +69,7 @@ public:
     int m_f5 = 0;
     CUser m_user; // the logged-in user, whose right 9 allows saving
     std::vector<FileItem> m_items;
+    int m_shownItem = -1; // the entry of m_items whose image and rows are shown
     CMyImageViewCtrl m_view;
 
 protected:

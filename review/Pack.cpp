@@ -28,6 +28,7 @@ Pack::Pack() : ui::UiDialog(IDD) {
     OnButton(IDC_ABORT, [this] { OnAbort(); });
     OnButton(IDC_EDIT_ANSWERS, [this] { OnEditAnswers(); });
     OnButton(IDC_FIND, [this] { FindByName(); });
+    OnNotify(IDC_EXAMINEES, ui::UiNotify::Click, [this](const ui::UiNotifyInfo&) { OnExamineeClick(); });
 }
 
 Pack::~Pack() = default;

@@ -1,5 +1,6 @@
 #include "review/CKgdaDlg.h"
 
+#include "ReviewInput.h"
 #include "tests/app/AppTestFixture.h"
 
 #include <QWidget>
@@ -63,6 +64,7 @@ TEST_F(AppTest, KgdaDlgLabelsFillsAndRoundTrips) {
         EXPECT_TRUE(d.GetDlgItem(single[1][1]).IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(single[2][1]).IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(multi[1][1]).IsWindowVisible());
+        Shoot(d, "review_155_kgda");
 
         // A short group keeps the dialog open on its box.
         ui::UiTestDriver::Instance().ExpectMessageBox(

@@ -1,5 +1,6 @@
 #include "review/CKsImageDLG.h"
 
+#include "ReviewInput.h"
 #include "ReviewServerFixture.h"
 #include "common/CUtils.h"
 #include "review/CPageOmr.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using Driver = ui::UiTestDriver;
+using ui::UiTestInput;
 
 class KsImage : public ReviewServerTest {
 protected:
@@ -27,6 +29,13 @@ protected:
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             ASSERT_EQ(CUtils::SaveBufferToFile(error, path, jpeg.data(), jpeg.size()), 1);
         }
+        for (int page = 1; page <= 3; ++page) {
+            std::vector<unsigned char> jpeg = Jpeg(150 + 20 * page, 90 + page, 60);
+            std::string error;
+            std::string path =
+                CUtils::MakeImagePath(CParam::PICDIR, CParam::TYPE, 9, "01", "K1", std::to_string(page));
+            ASSERT_EQ(CUtils::SaveBufferToFile(error, path, jpeg.data(), jpeg.size()), 1) << error;
+        }
         dlg.SetExaminee(9, "01", "0001", "K1", "张三", 3, clips,
                         {{"1", {"S#1-3", "M#4-5", "S#6-7"}}, {"2", {"S#8-9"}}, {"3", {"S#10-10"}}},
                         "{1}S#1-3:A,B,C|M#4-5:AB,D|S#6-7:A,A|{1}{2}S#8-9:B,B|{2}{3}S#10-10:C|{3}", "A",
@@ -41,7 +50,7 @@ protected:
 
 TEST_F(KsImage, ThreeGroupsMakeTwoRowsWithTheirCellColours) {
     Open();
-    Driver::Instance().ExpectDialog(CKsImageDLG::IDD, [this](ui::UiDialog& d) {
+    Driver::Instance().ExpectDialog(CKsImageDLG::IDD, [](ui::UiDialog& d) {
         CSortListCtrl& list = As(d).m_results;
         ASSERT_EQ(list.GetItemCount(), 2);
         EXPECT_EQ(list.GetItemText(0, 0), "单选1-3");
@@ -57,7 +66,7 @@ TEST_F(KsImage, ThreeGroupsMakeTwoRowsWithTheirCellColours) {
         EXPECT_EQ(d.GetDlgItemText(CKsImageDLG::IDC_AB), "A卡");
         EXPECT_EQ(d.GetDlgItemText(CKsImageDLG::IDC_DISPLAY), "1-3:A,B,C  4-5:AB,D  6-7:A,A  ");
         list.SelectRow(0, false);
-        EXPECT_TRUE(ui::UiWnd(d.Widget()).SaveWindowPng((root.parent_path() / "ks_image_rows.png").string()));
+        Shoot(d, "review_163_ks_image");
         QTest::keyClick(d.Widget(), Qt::Key_A); // a letter does not leave
         EXPECT_TRUE(d.IsModalRunning());
         QTest::keyClick(d.Widget(), Qt::Key_F4);
@@ -71,17 +80,17 @@ TEST_F(KsImage, BlocksAndPagesSwitchTheButtonAndTheRows) {
     Driver::Instance().ExpectDialog(CKsImageDLG::IDD, [](ui::UiDialog& d) {
         CKsImageDLG& k = As(d);
         EXPECT_EQ(d.GetDlgItemText(CKsImageDLG::IDC_ABSENT), "不缺考");
-        d.GetDlgItem(CKsImageDLG::IDC_CLIPS).SetCurSel(2);
-        k.OnClipSelect();
+        UiTestInput::ClickRow(d.GetDlgItem(CKsImageDLG::IDC_CLIPS), 2);
         ASSERT_NE(k.m_view.GetImage(), nullptr);
         EXPECT_EQ(k.m_view.GetImage()->getMat().cols, 30); // the third block's picture
         EXPECT_FALSE(d.GetDlgItem(CKsImageDLG::IDC_MODIFY).IsWindowEnabled());
         EXPECT_EQ(k.m_results.GetItemCount(), 0);
         EXPECT_EQ(d.GetDlgItem(CKsImageDLG::IDC_PAGES).GetCurSel(), -1);
         EXPECT_EQ(d.GetDlgItemText(CKsImageDLG::IDC_PICTURE_BOX), "2大题第1页第3块");
-        d.GetDlgItem(CKsImageDLG::IDC_PAGES).SetCurSel(1);
-        k.OnPageSelect();
+        UiTestInput::ClickRow(d.GetDlgItem(CKsImageDLG::IDC_PAGES), 1);
         EXPECT_TRUE(d.GetDlgItem(CKsImageDLG::IDC_MODIFY).IsWindowEnabled());
+        ASSERT_NE(k.m_view.GetImage(), nullptr);
+        EXPECT_EQ(k.m_view.GetImage()->getMat().cols, 92); // page 2's picture
         EXPECT_EQ(k.m_results.GetItemCount(), 1);
         EXPECT_EQ(d.GetDlgItem(CKsImageDLG::IDC_CLIPS).GetCurSel(), -1);
         d.PressButton(CKsImageDLG::IDC_EXIT);
@@ -94,15 +103,16 @@ TEST_F(KsImage, CorrectingPageTwoKeepsTheOtherPages) {
     Open();
     Driver::Instance().ExpectDialog(CKsImageDLG::IDD, [](ui::UiDialog& d) {
         CKsImageDLG& k = As(d);
-        d.GetDlgItem(CKsImageDLG::IDC_PAGES).SetCurSel(1);
-        k.OnPageSelect();
+        UiTestInput::ClickRow(d.GetDlgItem(CKsImageDLG::IDC_PAGES), 1, 0, UiTestInput::DoubleClick);
         Driver::Instance().ExpectDialog(CPageOmr::IDD, [](ui::UiDialog& e) {
             auto& p = static_cast<CPageOmr&>(e);
             EXPECT_EQ(p.m_list.GetItemText(0, 1), "B,B");
-            p.m_list.Widget()->topLevelItem(0)->setText(1, "C,D");
+            EditAnswers(p.m_list, 0, "C,D");
+            Shoot(e, "review_179_page_omr");
             e.PressButton(CPageOmr::IDC_SAVE);
         });
-        d.PressButton(CKsImageDLG::IDC_MODIFY);
+        // A double-click on the page's rows opens the editor as the button does.
+        UiTestInput::ClickRow(d.GetDlgItem(CKsImageDLG::IDC_RESULTS), 0, 1, UiTestInput::DoubleClick);
         EXPECT_EQ(k.m_results.GetItemText(0, 1), "C,D");
         d.PressButton(CKsImageDLG::IDC_SAVE_EXIT);
     });

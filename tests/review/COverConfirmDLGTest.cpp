@@ -1,5 +1,6 @@
 #include "review/COverConfirmDLG.h"
 
+#include "ReviewInput.h"
 #include "ReviewServerFixture.h"
 #include "TestOwner.h"
 #include "common/CUtils.h"
@@ -139,6 +140,7 @@ TEST_F(OverConfirm, AMissingStoredImageComesFromTheServerAsPagesOneToThree) {
     Prepare(dlg, owner, false);
     Driver::Instance().ExpectDialog(Ids::IDD, [&dlg](ui::UiDialog& d) {
         EXPECT_NE(dlg.m_storedView.GetImage(), nullptr);
+        Shoot(d, "review_153_over_confirm");
         d.PressButton(ui::IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);
@@ -197,7 +199,7 @@ TEST_F(OverConfirm, EditingOneSideRunsThePageEditorOnThatSide) {
             auto& p = static_cast<CPageOmr&>(editor);
             EXPECT_EQ(p.m_list.GetItemText(0, 1), "A,B,C");
             EXPECT_NE(p.m_view.GetImage(), nullptr); // a copy of the stored side's image
-            p.m_list.Widget()->topLevelItem(0)->setText(1, "C,C,C");
+            EditAnswers(p.m_list, 0, "C,C,C");
             editor.PressButton(CPageOmr::IDC_SAVE);
         });
         d.PressButton(Ids::IDC_EDIT_STORED);

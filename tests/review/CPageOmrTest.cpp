@@ -1,19 +1,12 @@
 #include "review/CPageOmr.h"
 
+#include "ReviewInput.h"
 #include "tests/app/AppTestFixture.h"
 
 #include <QTest>
 #include <QTreeWidget>
 
 namespace {
-
-// Opens the in-place editor on the answers of row and types text into it.
-void TypeIntoRow(CPageOmr& dlg, int row, const char* text) {
-    dlg.m_list.EditSubItem(row, 1);
-    dlg.m_list.EditSubItem(row, 1);
-    ASSERT_NE(dlg.m_list.Editor(), nullptr);
-    dlg.m_list.Editor()->setText(text);
-}
 
 struct Editor : CPageOmr {
     Editor() {
@@ -28,7 +21,7 @@ TEST_F(AppTest, PageOmrF4DuringAnEditSavesTheEditedText) {
     ui::UiTestDriver::Instance().ExpectDialog(CPageOmr::IDD, [](ui::UiDialog& d) {
         auto& p = static_cast<CPageOmr&>(d);
         EXPECT_EQ(p.m_list.GetItemText(0, 0), "单选1-3");
-        TypeIntoRow(p, 0, "D,D,D");
+        TypeIntoCell(p.m_list, 0, "D,D,D");
         QTest::keyClick(p.m_list.Editor(), Qt::Key_F4);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);
@@ -55,8 +48,7 @@ TEST_F(AppTest, PageOmrCountMismatchKeepsTheEditorOnThatCellAndEnterNeverCloses)
     Editor dlg;
     ui::UiTestDriver::Instance().ExpectDialog(CPageOmr::IDD, [](ui::UiDialog& d) {
         auto& p = static_cast<CPageOmr&>(d);
-        TypeIntoRow(p, 1, "AB");
-        p.m_list.CommitEdit();
+        EditAnswers(p.m_list, 1, "AB");
         ui::UiTestDriver::Instance().ExpectMessageBox(ui::IDOK,
                                                       "多选4-5\n定义的题目数有: 2  \n但识别结果数是: 1  ");
         d.PressButton(CPageOmr::IDC_SAVE);
@@ -66,7 +58,7 @@ TEST_F(AppTest, PageOmrCountMismatchKeepsTheEditorOnThatCellAndEnterNeverCloses)
         QTest::keyClick(p.m_list.Editor(), Qt::Key_Return);
         QTest::keyClick(d.Widget(), Qt::Key_Return);
         EXPECT_TRUE(d.IsModalRunning());
-        TypeIntoRow(p, 1, "AB,C");
+        TypeIntoCell(p.m_list, 1, "AB,C");
         QTest::keyClick(p.m_list.Editor(), Qt::Key_F4);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);

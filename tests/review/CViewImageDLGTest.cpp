@@ -1,5 +1,6 @@
 #include "review/CViewImageDLG.h"
 
+#include "ReviewInput.h"
 #include "tests/app/AppTestFixture.h"
 
 #include <opencv2/core.hpp>
@@ -16,6 +17,7 @@ TEST_F(AppTest, ViewImageShowsTheHandedOverDibAndFreesIt) {
         EXPECT_EQ(dlg.m_dib, nullptr);
         ASSERT_NE(dlg.m_view.GetImage(), nullptr);
         EXPECT_EQ(dlg.m_view.GetImage()->getMat().cols, 14);
+        Shoot(d, "review_162_view_image");
         d.PressButton(ui::IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);

@@ -1,5 +1,6 @@
 #include "review/CViewOMRDlg.h"
 
+#include "ReviewInput.h"
 #include "ReviewServerFixture.h"
 #include "common/CUtils.h"
 
@@ -26,8 +27,7 @@ protected:
     }
     static CViewOMRDlg& As(ui::UiDialog& d) { return static_cast<CViewOMRDlg&>(d); }
     static void Pick(CViewOMRDlg& v, int index) {
-        v.GetDlgItem(CViewOMRDlg::IDC_FILES).SetCurSel(index);
-        v.ShowPageImage();
+        ui::UiTestInput::ClickRow(v.GetDlgItem(CViewOMRDlg::IDC_FILES), index);
     }
 
     CViewOMRDlg dlg;
@@ -47,12 +47,37 @@ TEST_F(ViewOmr, EditingAPageWithoutASectionAddsItAfterTheFirst) {
         EXPECT_EQ(d.GetDlgItemText(CViewOMRDlg::IDC_IMAGE_BOX), "图像[第2页]");
         ASSERT_EQ(v.m_list.Widget()->topLevelItemCount(), 1);
         EXPECT_EQ(v.m_list.GetItemText(0, 0), "单选4-5");
-        v.m_list.Widget()->topLevelItem(0)->setText(1, "D,E");
+        EditAnswers(v.m_list, 0, "D,E");
+        Shoot(d, "review_182_view_omr");
         d.PressButton(CViewOMRDlg::IDC_SAVE_EXIT);
     });
     EXPECT_EQ(dlg.DoModal(), ui::IDOK);
     EXPECT_EQ(dlg.m_result, 1);
     EXPECT_EQ(dlg.m_answers, "{1}S#1-3:A,B,C|{1}{2}S#4-5:D,E|{2}");
+}
+
+TEST_F(ViewOmr, ARefusedRowKeepsThePageUntilItIsMendedAndChosenAgain) {
+    Open(1);
+    Driver::Instance().ExpectDialog(CViewOMRDlg::IDD, [](ui::UiDialog& d) {
+        CViewOMRDlg& v = As(d);
+        ui::UiWnd files = d.GetDlgItem(CViewOMRDlg::IDC_FILES);
+        EditAnswers(v.m_list, 0, "A,B");
+        Driver::Instance().ExpectMessageBox(ui::IDOK, "单选1-3\n定义的题目数有: 3  \n但识别结果数是: 2  ");
+        Pick(v, 1);
+        EXPECT_EQ(v.m_currentPage, "1");
+        EXPECT_EQ(d.GetDlgItemText(CViewOMRDlg::IDC_IMAGE_BOX), "图像[第1页]");
+        EXPECT_EQ(files.GetCurSel(), 0);
+        ASSERT_NE(v.m_list.Editor(), nullptr);
+        EXPECT_TRUE(v.m_list.Editor()->isVisible());
+        ui::UiTestInput::TypeText(ui::UiWnd(v.m_list.Editor()), "A,B,D");
+        QTest::keyClick(v.m_list.Editor(), Qt::Key_Return);
+        Pick(v, 1);
+        EXPECT_EQ(v.m_currentPage, "2");
+        EXPECT_EQ(files.GetCurSel(), 1);
+        EXPECT_EQ(v.m_answers, "{1}S#1-3:A,B,D|{1}");
+        d.PressButton(CViewOMRDlg::IDC_NO_SAVE_EXIT);
+    });
+    EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
 }
 
 TEST_F(ViewOmr, ABlockTypeInCapitalsLoadsTheLowerCaseFile) {

@@ -1,5 +1,6 @@
 #include "review/Pack.h"
 
+#include "ReviewInput.h"
 #include "ReviewServerFixture.h"
 #include "TestOwner.h"
 #include "review/StopCorrection.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using Driver = ui::UiTestDriver;
+using ui::UiTestInput;
 
 TEST(UnrecognizedExaminees, FirstUnrecognizedPage) {
     EXPECT_EQ(FirstUnrecognizedPage("0110"), "1");
@@ -55,6 +57,11 @@ TEST_F(PackTest, PickingFromTheGridSetsTheFirstUnrecognizedPage) {
         ASSERT_EQ(p.m_examinees.GetItemCount(), 2);
         EXPECT_EQ(p.m_examinees.GetItemText(1, 3), " 1101");
         EXPECT_EQ(p.GetDlgItemText(Pack::IDC_MESSAGE), "确定页码出错");
+        Shoot(p, "review_146_pack");
+        // Beside the rows nothing is picked.
+        p.SetDlgItemText(Pack::IDC_SEAT, "7");
+        UiTestInput::ClickRow(p.GetDlgItem(Pack::IDC_EXAMINEES), -1);
+        EXPECT_EQ(p.GetDlgItemText(Pack::IDC_SEAT), "7");
         struct Case {
             int row;
             const char* typedPage;
@@ -66,9 +73,7 @@ TEST_F(PackTest, PickingFromTheGridSetsTheFirstUnrecognizedPage) {
             p.SetDlgItemText(Pack::IDC_PAGE, c.typedPage);
             p.SetDlgItemText(Pack::IDC_SEAT, "7");
             p.SetDlgItemText(Pack::IDC_ROOM, "12");
-            p.m_examinees.SelectRow(1 - c.row, false);
-            p.m_examinees.SelectRow(c.row);
-            p.OnExamineeClick();
+            UiTestInput::ClickRow(p.GetDlgItem(Pack::IDC_EXAMINEES), c.row, 2);
             EXPECT_EQ(p.GetDlgItemText(Pack::IDC_EXAMINEE_NO), c.examinee);
             EXPECT_EQ(p.GetDlgItemText(Pack::IDC_PAGE), c.page);
             EXPECT_EQ(p.GetDlgItemText(Pack::IDC_SEAT), "");
@@ -95,8 +100,7 @@ TEST_F(PackTest, ASiteListsTheServersUnscannedExamineesWithTheGridsProgress) {
         EXPECT_EQ(p.m_examinees.GetItemText(0, 3), " 1101");
         EXPECT_EQ(p.m_examinees.GetItemText(1, 1), " K4");
         EXPECT_EQ(p.m_examinees.GetItemText(1, 3), " 0");
-        p.m_examinees.SelectRow(1);
-        p.OnExamineeClick();
+        UiTestInput::ClickRow(p.GetDlgItem(Pack::IDC_EXAMINEES), 1);
         EXPECT_EQ(p.GetDlgItemText(Pack::IDC_PAGE), "1");
         Driver::Instance().ExpectMessageBox(ui::IDYES, "确实要退出吗?");
         p.PressButton(ui::IDCANCEL);
@@ -139,6 +143,15 @@ TEST_F(PackTest, ChecksWithoutPrefixAndTheRunAbort) {
         Driver::Instance().ExpectMessageBox(ui::IDOK, "试室号必须为12");
         p.PressButton(ui::IDOK);
         EXPECT_EQ(p.Widget()->focusWidget(), p.GetDlgItem(Pack::IDC_ROOM).Widget());
+        // Answers on a page without answer groups: the rule's message as it stands.
+        p.SetDlgItemText(Pack::IDC_ROOM, "12");
+        p.SetDlgItemText(Pack::IDC_PAGE, "1");
+        p.SetDlgItemText(Pack::IDC_EXAMINEE_NO, "K1");
+        p.SetDlgItemText(Pack::IDC_ANSWERS, "S#1-3:A,B,C|");
+        Driver::Instance().ExpectMessageBox(ui::IDOK,
+                                            "本页没有客观答案，你却输入了客观答案，且确认页码是否正确");
+        p.PressButton(ui::IDOK);
+        EXPECT_TRUE(p.IsModalRunning());
         Driver::Instance().ExpectMessageBox(ui::IDYES, "确实要终止整个处理过程吗?");
         p.PressButton(Pack::IDC_ABORT);
     });
