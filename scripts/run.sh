@@ -90,18 +90,20 @@ if [ -z "$shot" ]; then
 fi
 
 # Headless: a private X server, the login typed in, a screenshot once the main window is up.
-display=:$((90 + port % 100))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number and writes it to the file.
+rm -f "$demo/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$demo/xvfb.display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+for _ in $(seq 100); do
+  [ -s "$demo/xvfb.display" ] && break
   sleep 0.1
 done
+export DISPLAY=:$(head -1 "$demo/xvfb.display")
 "$exe" "$@" &
 app=$!
 pids=("$app" "${pids[@]}")
-login=$(xdotool search --sync --name '用户登录' | head -1)
+login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
+[ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
 sleep 1
 xdotool windowfocus --sync "$login"
 xdotool key --clearmodifiers Tab
@@ -116,6 +118,10 @@ done
 sleep 2
 kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
 import -window root "$shot"
+if xdotool search --name '用户登录' >/dev/null 2>&1; then
+  echo "run: the demo login failed; the screen is in $shot" >&2
+  exit 1
+fi
 # Then the scanner chooser (设置 > 选择扫描仪), which offers the image-folder source.
 main=$(xdotool search --onlyvisible --pid "$app" | head -1)
 xdotool windowfocus --sync "$main" 2>/dev/null || true
