@@ -98,7 +98,8 @@ for _ in $(seq 100); do
   [ -s "$demo/xvfb.display" ] && break
   sleep 0.1
 done
-export DISPLAY=:$(head -1 "$demo/xvfb.display")
+DISPLAY=:$(head -1 "$demo/xvfb.display")
+export DISPLAY
 "$exe" "$@" &
 app=$!
 pids=("$app" "${pids[@]}")
