@@ -1,16 +1,138 @@
 #!/usr/bin/env bash
-# Sets up, builds (optimised, no sanitizers) and starts the workstation.
+# Sets up, builds (optimised, no sanitizers) and starts the workstation against the demo server (the
+# marking-server double) with the demo data of scripts/demo/, its scanner being the image-folder
+# source on filled sheets of the demo examinees. Arguments go to the workstation.
+#
+# Everything private lives in $TESSAL_DEMO (default build/demo): the server's data and request log,
+# the sheets, the program folder (TESSAL_HOME) and the scanner manager's settings.
+#
+# TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
+# in as the demo user, saves a screenshot of the main window to the file and one of the scanner
+# chooser beside it (<file>-scanner.png) and ends the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+shot=${TESSAL_DEMO_SHOT:-}
+if [ -n "$shot" ]; then
+  bash "$root/scripts/setup.sh" --headless-run
+else
+  bash "$root/scripts/setup.sh"
+fi
 
 build=${TESSAL_BUILD:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSAL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${TESSAL_JOBS:-$(nproc)}"
 
 exe="$build/app/tessal"
-if [ ! -x "$exe" ]; then
-  echo "run: the application shell is not built yet (see README.md, 'What it does not do yet')." >&2
+server="$build/tests/peers/server/tessal_demo_server"
+sheets="$build/tests/support/tessal_sheets"
+template="$root/tests/support/templates/sheet3_200.mb"
+demo=${TESSAL_DEMO:-$build/demo}
+mkdir -p "$demo"
+demo=$(cd "$demo" && pwd)
+
+# The server's data is copied afresh each run: a password changed in the last run is forgotten.
+rm -rf "$demo/server"
+cp -r "$root/scripts/demo/server" "$demo/server"
+cp "$template" "$demo/server/files/2026_01/S01.mb"
+
+# The sheets are rendered again only when their list, the template or the tool changed.
+list="$root/scripts/demo/examinees.txt"
+stamp="$demo/sheets.done"
+if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ]; then
+  rm -rf "$demo/sheets"
+  "$sheets" "$template" "$list" "$demo/sheets" >/dev/null
+  touch "$stamp"
+fi
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+# The program folder: layouts from the source tree's res/, settings of scripts/demo/scan.ini pointing
+# at the double. The settings are written afresh each run (the port changes, and a setting changed in
+# the last run is forgotten); scan.ini may hold a database password, so only its owner reads it.
+home="$demo/home"
+mkdir -p "$home" "$demo/pic"
+ln -sfn "$root/res" "$home/res"
+(
+  umask 077
+  sed -e "s|@PORT@|$port|" -e "s|@DEMO@|$demo|" "$root/scripts/demo/scan.ini" >"$home/scan.ini.new"
+  mv "$home/scan.ini.new" "$home/scan.ini"
+)
+chmod 600 "$home/scan.ini"
+cat >"$demo/dsm.ini" <<EOF
+folder=$demo/sheets
+default=图片文件夹
+EOF
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+"$server" "$demo/server" "$port" "$demo/requests.log" &
+pids+=($!)
+for _ in $(seq 50); do
+  (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "${pids[0]}" 2>/dev/null || { echo "run: the demo server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+echo "run: demo server on 127.0.0.1:$port; log in as DEMO with the password demo2026"
+
+export TESSAL_HOME="$home" TESSAL_DSM_CONFIG="$demo/dsm.ini"
+if [ -z "$shot" ]; then
+  status=0
+  "$exe" "$@" || status=$?
+  exit "$status"
+fi
+
+# Headless: a private X server, the login typed in, a screenshot once the main window is up.
+# Xvfb picks a free display number and writes it to the file.
+rm -f "$demo/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$demo/xvfb.display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$demo/xvfb.display" ] && break
+  sleep 0.1
+done
+DISPLAY=:$(head -1 "$demo/xvfb.display")
+export DISPLAY
+"$exe" "$@" &
+app=$!
+pids=("$app" "${pids[@]}")
+login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
+[ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
+sleep 1
+xdotool windowfocus --sync "$login"
+xdotool key --clearmodifiers Tab
+xdotool type --delay 20 DEMO
+xdotool key --clearmodifiers Tab
+xdotool type --delay 20 demo2026
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do
+  xdotool search --name '用户登录' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 2
+kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
+import -window root "$shot"
+if xdotool search --name '用户登录' >/dev/null 2>&1; then
+  echo "run: the demo login failed; the screen is in $shot" >&2
   exit 1
 fi
-exec "$exe" "$@"
+# Then the scanner chooser (设置 > 选择扫描仪), which offers the image-folder source.
+main=$(xdotool search --onlyvisible --pid "$app" | head -1)
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt+e
+sleep 0.5
+# The popup's second item, 选择扫描仪 (the popup does not take the keyboard without a window manager).
+xdotool mousemove 140 61 sleep 0.3 click 1
+# The chooser lists the SANE devices first, which can take some seconds.
+timeout 30 xdotool search --sync --onlyvisible --name '扫描仪' >/dev/null 2>&1 || true
+sleep 0.5
+import -window root "${shot%.png}-scanner.png"
+xdotool key --clearmodifiers Escape
+echo "run: screenshots in $shot and ${shot%.png}-scanner.png"

@@ -15,6 +15,10 @@ PACKAGES=(
   libsane-dev libsane1 sane-utils
   libgsf-1-dev libfreexl-dev python3 python3-xlrd
 )
+# scripts/run.sh with TESSAL_DEMO_SHOT drives the program under a private X server.
+if [ "${1:-}" = "--headless-run" ]; then
+  PACKAGES+=(xvfb xdotool imagemagick)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
