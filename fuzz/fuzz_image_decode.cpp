@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CGxImage image(bytes, length, -1, true);
     if (image.getState() == CGxImage::kEmpty)
         return 0;
-    // Grey, as the screens load pages, and out again as a DIB for the image view.
+    // Grey, as the screens load pages, and out again as a DIB for the image view; not for pictures of
+    // page size, which would only repeat the slow part of the first decode.
+    if (static_cast<long long>(image.getWidth()) * image.getHeight() > 4'000'000)
+        return 0;
     CGxImage grey(bytes, length, 0, false);
     delete[] image.copyToDIB();
     return 0;

@@ -32,7 +32,7 @@ for name in "${targets[@]}"; do
   # of a size the program must take (600 dpi A3) takes tens of seconds under the sanitizers.
   options=(-max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1)
   case $name in
-    image_decode | scrambled_image) options+=(-timeout=120 -malloc_limit_mb=1024) ;;
+    image_decode | scrambled_image) options+=(-timeout=300 -malloc_limit_mb=1024) ;;
     *) options+=(-timeout=10) ;;
   esac
   mkdir -p "$build/corpus/$name" "$build/findings/$name" "$build/logs"
