@@ -1,5 +1,6 @@
 #include "app/CGxImageView.h"
 
+#include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiMenu.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 SettingValue<std::string> CGxImageView::s_nameKey{std::string("Tessal#View")};
 SettingValue<std::string> CGxImageView::s_defaultImageKey{std::string("qv7Kd2Lp9XzR4mTa8WcY3nHe5B")};
@@ -106,10 +106,10 @@ int CGxImageView::LoadImageFile(const std::string& path) {
 }
 
 std::optional<std::vector<unsigned char>> CGxImageView::ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!readRegularFile(path, bytes))
         return std::nullopt;
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 void CGxImageView::XorBuffer(unsigned char* data, std::size_t length, const std::string& key) {
@@ -323,10 +323,12 @@ int CGxImageView::SavePlain(CGxImage* image, const std::string& path, int qualit
         auto jpeg = CGxImage::encodeJpeg(image->getMat(), "JPG", quality);
         if (jpeg.empty())
             return 0;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
-        out.close();
-        return out ? 1 : 0;
+        return replaceFile(path,
+                           [&jpeg](std::FILE* f) {
+                               return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+                           })
+                   ? 1
+                   : 0;
     }
     return image->saveFile(path.c_str(), quality);
 }

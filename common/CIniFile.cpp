@@ -1,6 +1,7 @@
 #include "common/CIniFile.h"
 
 #include "common/CUtils.h"
+#include "platform/files/ReadFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace {
@@ -38,11 +37,8 @@ std::string CIniFile::GetFullPath() const {
 
 int CIniFile::OpenRead() {
     Close();
-    std::ifstream in(GetFullPath(), std::ios::binary);
-    if (!in)
-        return 0;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string bytes;
+    if (!readRegularFile(GetFullPath(), bytes))
         return 0;
     return OpenText(bytes);
 }
@@ -89,6 +85,12 @@ int CIniFile::OpenWrite() {
 int CIniFile::WriteLine(const std::string& line) {
     if (m_fd < 0)
         return 0;
+    // A line break inside a value would write further lines, even sections and keys of their own
+    // (a folder name could set the database password): the whole file is refused instead.
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        m_writeFailed = true;
+        return 0;
+    }
     std::string data = line + "\r\n";
     const char* p = data.data();
     std::size_t left = data.size();

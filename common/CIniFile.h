@@ -44,6 +44,8 @@ public:
     // 1 when the temporary file for the new content was created, 0 otherwise.
     int OpenWrite();
 
+    // Each write gives 0 for a closed file, a failed write, or a text holding CR or LF; the latter
+    // two make Close() fail and leave the old file as it was.
     int WriteSection(const std::string& name);
     int WriteString(const std::string& key, const std::string& value);
     int WriteInt(const std::string& key, int value);

@@ -73,6 +73,8 @@ SettingValue<std::string> CParam::appname;
 SettingValue<std::string> CParam::scheme;
 SettingValue<int> CParam::readtimeout;
 SettingValue<std::string> CParam::cafile;
+SettingValue<int> CParam::maxreplymb;
+SettingValue<int> CParam::minspeed;
 // [SCANPARAMCTRL]
 SettingValue<int> CParam::CHK_WIDTH;
 SettingValue<int> CParam::CHK_RESOLUTION;
@@ -205,6 +207,8 @@ const std::vector<Entry>& ScanIniEntries() {
         Text("SERVER", "scheme", P::scheme, "http"),
         Int("SERVER", "readtimeout", P::readtimeout, 300),
         Text("SERVER", "cafile", P::cafile, ""),
+        Int("SERVER", "maxreplymb", P::maxreplymb, 256),
+        Int("SERVER", "minspeed", P::minspeed, 100),
 
         Flag("SCANPARAMCTRL", "CHK_WIDTH", P::CHK_WIDTH, 0),
         Flag("SCANPARAMCTRL", "CHK_RESOLUTION", P::CHK_RESOLUTION, 1),

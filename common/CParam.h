@@ -89,6 +89,11 @@ public:
     static SettingValue<int> readtimeout;
     // PEM file of the authorities trusted for https; empty: the system's store.
     static SettingValue<std::string> cafile;
+    // Largest server reply, in MiB, that a call takes in; a larger one fails the call.
+    static SettingValue<int> maxreplymb;
+    // Once a reply has begun, fewer bytes than this per second, over readtimeout seconds, fail the
+    // call: a server that trickles out a byte now and then cannot hold it forever. 0: no such check.
+    static SettingValue<int> minspeed;
 
     // ---- scan.ini [SCANPARAMCTRL] -----------------------------------------------------------------
     static SettingValue<int> CHK_WIDTH;
@@ -164,7 +169,8 @@ public:
     // ---- Single sign-on and the server address ----------------------------------------------------
     // Reads and deletes sso.ini in the program folder. The file grants a login, so it is honoured only
     // when it is a regular file owned by this user and writable by nobody else; otherwise it is deleted
-    // and ignored with a message. 1 read, 0 no file, -1 ignored, -12 read but it could not be deleted.
+    // and ignored with a message. A folder or pipe of that name counts as no file. 1 read, 0 no file,
+    // -1 ignored, -12 read but it could not be deleted.
     static int LoadSso();
     // "scheme://servername:port/appname"; the port is always written.
     static std::string GetServerUrl();

@@ -46,6 +46,25 @@ bool ReadAll(int fd, std::string& out) {
     }
 }
 
+// The one reading of the address after the scheme, "host[:port][/application]", for the login
+// dialog and sso.ini alike: a ':' before the first '/' starts the port (an empty host when it comes
+// first); one after it belongs to the application path. Without a port, the scheme's default.
+void SplitAddress(const std::string& rest, const std::string& newScheme) {
+    std::size_t slash = rest.find('/');
+    if (slash == std::string::npos)
+        slash = rest.size();
+    const std::size_t colon = rest.find(':');
+    if (colon < slash) {
+        CParam::servername = rest.substr(0, colon);
+        CParam::port = CUtils::ToInt(rest.substr(colon + 1, slash - colon - 1));
+    } else {
+        CParam::servername = rest.substr(0, slash);
+        CParam::port = DefaultPort(newScheme);
+    }
+    CParam::appname = slash < rest.size() ? rest.substr(slash + 1) : std::string();
+    CParam::scheme = newScheme;
+}
+
 } // namespace
 
 void CParam::SplitSsoUrl(const std::string& url) {
@@ -56,29 +75,7 @@ void CParam::SplitSsoUrl(const std::string& url) {
         if (StartsWithNoCase(url, "https:"))
             newScheme = "https";
     }
-    scheme = newScheme;
-    if (std::size_t colon = rest.find(':'); colon != std::string::npos) {
-        servername = rest.substr(0, colon);
-        std::string after = rest.substr(colon + 1);
-        std::size_t slash = after.find('/');
-        if (slash != std::string::npos && slash > 0) {
-            port = CUtils::ToInt(after.substr(0, slash));
-            appname = after.substr(slash + 1);
-        } else {
-            port = CUtils::ToInt(after);
-            appname = "";
-        }
-        return;
-    }
-    std::size_t slash = rest.find('/');
-    if (slash != std::string::npos && slash > 0) {
-        servername = rest.substr(0, slash);
-        appname = rest.substr(slash + 1);
-    } else {
-        servername = rest;
-        appname = "";
-    }
-    port = DefaultPort(newScheme);
+    SplitAddress(rest, newScheme);
 }
 
 int CParam::LoadSso() {
@@ -88,16 +85,23 @@ int CParam::LoadSso() {
     if (fd < 0 && errno == ENOENT)
         return 0;
     struct stat st {};
-    bool trusted = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                   (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        // A folder or a pipe of that name is no hand-over file: as if there were none.
+        ::close(fd);
+        return 0;
+    }
+    bool trusted =
+        fd >= 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     std::string content;
     if (trusted && !ReadAll(fd, content))
         trusted = false;
     if (fd >= 0)
         ::close(fd);
     if (!trusted) {
-        ::unlink(path.c_str());
-        CMessage::Show("单点登录文件 sso.ini 不是本用户的文件或可被他人修改，已忽略并删除");
+        if (::unlink(path.c_str()) == 0)
+            CMessage::Show("单点登录文件 sso.ini 不是本用户的文件或可被他人修改，已忽略并删除");
+        else
+            CMessage::Show("单点登录文件 sso.ini 不是本用户的文件或可被他人修改，已忽略，但无法删除");
         return -1;
     }
 
@@ -140,20 +144,6 @@ int CParam::ParseServerUrl(const std::string& url) {
     } else {
         return -1;
     }
-    std::string rest = url.substr(skip);
-    std::size_t slash = rest.find('/');
-    if (slash == std::string::npos)
-        slash = rest.size();
-    std::size_t colon = rest.find(':');
-    // A ":" inside the application path is not a port separator.
-    if (colon != std::string::npos && colon > 0 && colon < slash) {
-        servername = rest.substr(0, colon);
-        port = CUtils::ToInt(rest.substr(colon + 1));
-    } else {
-        servername = rest.substr(0, slash);
-        port = DefaultPort(newScheme);
-    }
-    appname = slash < rest.size() ? rest.substr(slash + 1) : std::string();
-    scheme = newScheme;
+    SplitAddress(url.substr(skip), newScheme);
     return 0;
 }

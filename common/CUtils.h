@@ -75,13 +75,20 @@ public:
     // first + (n-1)/6 with letter (n-1)%6 of "ABCDEF"). The code string has one character per
     // question: 48 plus the weights of its letters (A 1, B 2, C 4, D 8, E 16, F 32, G to U -1 to -15).
 
+    // No paper has more questions than this: a group or a sheet whose question range goes beyond it
+    // is refused (an empty code string or result text, or CheckResultCount's message) rather than
+    // built the size of its numbers.
+    static constexpr int kMaxQuestions = 10000;
+
     // The code character of one question's letters.
     static std::string AnswerLettersToBits(std::string_view letters);
     // The code character of each character taken alone ("DBC" gives "824").
     static std::string LettersToCodeString(std::string_view letters);
-    // The code string of a group given as option numbers; exactly count characters.
+    // The code string of a group given as option numbers; exactly count characters (empty when count
+    // is below 1 or above kMaxQuestions).
     static std::string OptionNumbersToCodes(std::string_view numbers, int count);
-    // The code string of a whole definition, groups in question order.
+    // The code string of a whole definition, groups in question order; empty when its option groups
+    // hold more than kMaxQuestions questions.
     static std::string ParseAnswerDefinition(std::string_view definition);
     // The groups in question order joined by "|"; each is also appended to groups.
     static std::string SortAnswerDefinition(std::string_view definition, std::vector<std::string>& groups);
@@ -92,7 +99,8 @@ public:
     // Orders group keys by first question number; keys with equal numbers end reversed.
     static void SortGroupKeys(std::vector<std::string>& keys);
     static bool GroupStartsNotBefore(std::string_view a, std::string_view b);
-    // last - first + 1 of a key; 1 for a key without "-".
+    // last - first + 1 of a key; 1 for a key without "-". Counted in 64 bits and held within the
+    // range of int, so keys near the integer limits do not wrap.
     static int GetQuestionCount(std::string_view key);
     // The answers of the first group that begins with key; empty when there is none.
     static std::string GetGroupAnswers(std::string_view definition, std::string_view key);
@@ -101,7 +109,8 @@ public:
     static std::string TypeCodeToName(std::string_view text);
     static std::string TypeNameToCode(std::string_view text);
     // Empty when the answers fit the key's question count (empty answers become that many blanks
-    // joined by ","); otherwise the message for the operator.
+    // joined by ","); otherwise the message for the operator, also for a count above kMaxQuestions
+    // (the answers are then left as they are).
     static std::string CheckResultCount(std::string_view key, std::string& answers);
 
     // ---- Multi-page answer texts -------------------------------------------------------------
@@ -123,7 +132,8 @@ public:
     // As JoinPageAnswers, but an untagged text is taken as one page.
     static std::string JoinAllPageAnswers(std::string_view text, int pageCount);
     // Spreads answers ("," separated) over the question groups of pages 1 to pageCount, a blank
-    // for each question beyond the answers: "{1}S#1-3:A,B,C|M#4-5:1,2{1}".
+    // for each question beyond the answers: "{1}S#1-3:A,B,C|M#4-5:1,2{1}". Empty when the groups
+    // hold more than kMaxQuestions questions.
     static std::string BuildPageResultText(std::string_view answers, const PageGroupNames& groups,
                                            int pageCount);
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -91,6 +92,12 @@ std::vector<std::string> OrderedGroups(std::string_view definition) {
     return OrderGroups(SplitGroups(CUtils::ToUpperAscii(std::string(definition)), false), GroupOrder);
 }
 
+// last - first + 1 without wrapping, held within the range of int.
+int QuestionSpan(int first, int last) {
+    const long long span = static_cast<long long>(last) - first + 1;
+    return static_cast<int>(std::clamp<long long>(span, INT_MIN, INT_MAX));
+}
+
 std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -121,7 +128,7 @@ std::string CUtils::LettersToCodeString(std::string_view letters) {
 }
 
 std::string CUtils::OptionNumbersToCodes(std::string_view numbers, int count) {
-    if (count < 1)
+    if (count < 1 || count > kMaxQuestions)
         return {};
     std::vector<std::string> letters(static_cast<std::size_t>(count));
     auto mark = [&](std::string_view item) {
@@ -143,6 +150,7 @@ std::string CUtils::OptionNumbersToCodes(std::string_view numbers, int count) {
 
 std::string CUtils::ParseAnswerDefinition(std::string_view definition) {
     std::string out;
+    std::size_t optionQuestions = 0;
     for (const std::string& group : OrderedGroups(definition)) {
         std::string_view g = group;
         std::size_t hash = g.find('#');
@@ -153,11 +161,20 @@ std::string CUtils::ParseAnswerDefinition(std::string_view definition) {
             continue;
         }
         std::string_view key = g.substr(0, g.find(':'));
-        std::string_view numbers = hash == std::string_view::npos ? key : key.substr(hash + 1);
+        // A "#" after the ":" (":#") leaves no number to read.
+        std::string_view numbers = hash == std::string_view::npos ? key
+                                   : hash < key.size()            ? key.substr(hash + 1)
+                                                                  : std::string_view();
         int first = ToInt(numbers);
         std::size_t dash = numbers.find('-');
         int last = dash == std::string_view::npos ? first : ToInt(numbers.substr(dash + 1));
-        out += OptionNumbersToCodes(answers, last - first + 1);
+        const int count = QuestionSpan(first, last);
+        if (count > 0) {
+            optionQuestions += static_cast<std::size_t>(count);
+            if (optionQuestions > static_cast<std::size_t>(kMaxQuestions))
+                return {};
+        }
+        out += OptionNumbersToCodes(answers, count);
     }
     return out;
 }
@@ -218,7 +235,7 @@ int CUtils::GetQuestionCount(std::string_view key) {
     };
     int first = d == npos ? 0 : ToInt(piece(h + 1, d));
     int last = d == c ? first : ToInt(piece(d == npos ? 0 : d + 1, c));
-    return last - first + 1;
+    return QuestionSpan(first, last);
 }
 
 std::string CUtils::GetGroupAnswers(std::string_view definition, std::string_view key) {
@@ -266,17 +283,19 @@ std::string CUtils::TypeNameToCode(std::string_view text) {
 }
 
 std::string CUtils::CheckResultCount(std::string_view key, std::string& answers) {
-    int count = GetQuestionCount(key);
-    if (answers.empty()) {
-        std::vector<std::string> blanks(static_cast<std::size_t>(std::max(count, 0)), " ");
-        answers = Join(blanks, ",");
+    const int count = GetQuestionCount(key);
+    if (answers.empty() && count <= kMaxQuestions) {
+        answers.clear();
+        for (int i = 0; i < count; ++i)
+            answers += i == 0 ? " " : ", ";
         return {};
     }
-    int found = 1;
-    if (answers[0] != ',') {
-        std::vector<std::string> pieces = SplitToList(answers, ",");
-        for (std::size_t i = 1; i < pieces.size(); ++i)
-            if (!pieces[i].empty())
+    // The first piece, then every non-empty piece after a ","; a text that begins with "," is one.
+    long long found = answers.empty() ? 0 : 1;
+    if (!answers.empty() && answers[0] != ',') {
+        for (std::size_t comma = answers.find(','); comma != std::string::npos;
+             comma = answers.find(',', comma + 1))
+            if (comma + 1 < answers.size() && answers[comma + 1] != ',')
                 ++found;
     }
     if (found == count)

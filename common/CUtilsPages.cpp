@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Tag(std::string_view key) {
@@ -110,15 +112,28 @@ std::string CUtils::BuildPageResultText(std::string_view answers, const PageGrou
                                         int pageCount) {
     if (answers.empty())
         return {};
+    // Only the table's pages from 1 to pageCount take part, in page order: walking the table instead
+    // of every number up to pageCount keeps a huge page count cheap.
+    std::vector<std::pair<int, const std::vector<std::string>*>> pages;
+    long long questions = 0;
+    for (const auto& [name, keys] : groups) {
+        const int page = ToInt(name);
+        if (page < 1 || page > pageCount || std::to_string(page) != name)
+            continue;
+        pages.emplace_back(page, &keys);
+        for (const std::string& key : keys)
+            questions += std::max(GetQuestionCount(key), 0);
+        if (questions > kMaxQuestions)
+            return {};
+    }
+    std::sort(pages.begin(), pages.end());
+
     const std::vector<std::string> items = SplitItems(answers, ',');
     std::string result;
     std::size_t next = 0;
-    for (int page = 1; page <= pageCount; ++page) {
-        auto it = groups.find(fmt::format("{}", page));
-        if (it == groups.end())
-            continue;
+    for (const auto& [page, keys] : pages) {
         std::string pageText;
-        for (const std::string& key : it->second) {
+        for (const std::string& key : *keys) {
             std::string part = key + ":";
             int count = GetQuestionCount(key);
             for (int q = 0; q < count; ++q) {

@@ -96,6 +96,13 @@ void ffsco::Walk(const std::string& folder, const std::string& patterns) {
         std::string sub = folder + e.name + "/";
         folders.push_back(sub);
         if (recursive && !e.link) {
+            // The search of a subfolder lists that folder first, as every search lists its own folder,
+            // so an entered subfolder appears (and counts) twice in the folder list.
+            if (Count() >= max) {
+                limitReached = true;
+                return;
+            }
+            folders.push_back(sub);
             Walk(sub, patterns);
             if (limitReached)
                 return;

@@ -18,7 +18,9 @@ public:
 
     // Collects the files of folder that match patterns ("*" or "*.*" admit every file; otherwise the
     // patterns are separated by ";", "," or blanks, and a file matches when its extension equals one of
-    // theirs, whatever the case). Returns the number of folders (the searched one included) plus files.
+    // theirs, whatever the case). Returns the number of folders (the searched one included) plus files;
+    // with recursion each entered subfolder is in the folder list twice (once as an entry of its parent,
+    // once as the folder of its own search).
     int Find(std::string folder, std::string patterns);
     // Whether the file name's extension (from its last ".", or the whole name) is one of the patterns'.
     virtual bool Match(std::string patterns, std::string name);

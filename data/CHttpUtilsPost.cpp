@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName,
                           int port, const std::string& objectPath, std::span<const unsigned char> body,
                           HttpBytes& reply, const std::string& version) {
@@ -23,6 +25,8 @@ int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, cons
 
     HttpOptions options;
     options.readTimeoutSec = CParam::readtimeout;
+    options.minBytesPerSec = std::max(CParam::minspeed.get(), 0);
+    options.maxReplyBytes = static_cast<std::size_t>(std::max(CParam::maxreplymb.get(), 0)) << 20;
     options.caFile = CParam::cafile;
     const bool https = CParam::scheme.get() == "https";
 

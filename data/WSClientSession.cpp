@@ -1,9 +1,9 @@
 // Login, logout, password change and the subject's template files.
 #include "common/CParam.h"
 #include "data/WSClientDetail.h"
+#include "platform/files/ReadFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace WSClient {
 
@@ -158,20 +158,18 @@ int LoginWithSso(std::string& error, const std::string& ticket, CUser& user, Km&
 }
 
 int MakeCertificateLoginBody(std::string& error, const std::string& certificatePath, HttpBytes& body) {
-    std::ifstream file(certificatePath, std::ios::binary);
-    if (!file) {
-        error = "证书文件:" + certificatePath + " 不存在!";
-        return -1;
-    }
-    HttpBytes certificate((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = "读取证书文件失败:" + certificatePath;
+    std::string certificate;
+    if (!readRegularFile(certificatePath, certificate)) {
+        std::error_code ec;
+        if (std::filesystem::exists(certificatePath, ec))
+            error = "读取证书文件失败:" + certificatePath;
+        else
+            error = "证书文件:" + certificatePath + " 不存在!";
         return -1;
     }
     // Only the certificate goes to the server. A file that also holds a private key (any PEM key
     // block, plain or encrypted) is refused rather than sent.
-    std::string_view text(reinterpret_cast<const char*>(certificate.data()), certificate.size());
-    if (text.find("PRIVATE KEY-----") != std::string_view::npos) {
+    if (certificate.find("PRIVATE KEY-----") != std::string::npos) {
         error = "证书文件中含有私钥,不能发送,请使用只含证书的文件";
         return -1;
     }

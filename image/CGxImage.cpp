@@ -1,7 +1,10 @@
 #include "image/CGxImage.h"
 
 #include "image/GreyHistogram.h"
+#include "image/ImageHeader.h"
 
+#include "platform/files/ReadFile.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/win32/WinTypes.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -9,7 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -113,14 +119,20 @@ CGxImage::CGxImage(unsigned char* pDIB) {
 CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
     if (!data || length <= 0)
         return;
-    cv::Mat decoded;
+    adopt(decode(reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(length), flags),
+          buildRows);
+}
+
+cv::Mat CGxImage::decode(const unsigned char* data, std::size_t length, int flags) {
+    loadError = ImageHeader::checkPixels(data, length);
+    if (!loadError.empty())
+        return {};
     try {
-        const cv::Mat encoded(1, length, CV_8UC1, const_cast<char*>(data));
-        decoded = cv::imdecode(encoded, readFlags(flags));
+        const cv::Mat encoded(1, static_cast<int>(length), CV_8UC1, const_cast<unsigned char*>(data));
+        return cv::imdecode(encoded, readFlags(flags));
     } catch (const cv::Exception&) {
-        decoded.release(); // undecodable bytes: an empty image
+        return {}; // undecodable bytes: an empty image
     }
-    adopt(decoded, buildRows);
 }
 
 CGxImage::~CGxImage() {
@@ -307,14 +319,13 @@ std::unique_ptr<CGxImage> CGxImage::fromFile(const char* path, int flags) {
 int CGxImage::loadFile(const char* path, int flags, bool buildRows) {
     mat.release();
     state = kEmpty;
+    loadError.clear();
     cv::Mat m;
-    if (path) {
-        try {
-            m = cv::imread(path, readFlags(flags));
-        } catch (const cv::Exception&) {
-            m.release(); // unreadable file: nothing loaded
-        }
-    }
+    std::string bytes;
+    // Read whole, so that the declared size is checked before anything is decoded.
+    if (path && readRegularFile(path, bytes) && !bytes.empty() &&
+        bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        m = decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), flags);
     adopt(m, buildRows);
     if (mat.empty()) {
         releaseImgLines();
@@ -331,6 +342,8 @@ int CGxImage::saveFile(const char* path, int quality) {
     if (mat.empty())
         return 0;
     const std::string ext = upperFileExtension(path);
+    if (std::filesystem::path(path).extension().empty())
+        return 0; // the writer chooses the format by the name's extension, and there is none
     std::vector<int> params;
     if (ext == "JPG")
         params = {cv::IMWRITE_JPEG_QUALITY, quality};
@@ -338,11 +351,21 @@ int CGxImage::saveFile(const char* path, int quality) {
         params = {cv::IMWRITE_PNG_COMPRESSION, quality};
     else if (ext != "TIF")
         return 0;
+    // Encoded in memory first and put in place whole: a failed write (a full disk) leaves the image
+    // that was there before.
+    std::vector<unsigned char> bytes;
     try {
-        return cv::imwrite(path, mat, params) ? 1 : 0;
+        if (!cv::imencode("." + ext, mat, bytes, params) || bytes.empty())
+            return 0;
     } catch (const cv::Exception&) {
         return 0;
     }
+    return replaceFile(path,
+                       [&bytes](std::FILE* f) {
+                           return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                       })
+               ? 1
+               : 0;
 }
 
 std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::string& ext, int quality) {

@@ -38,7 +38,8 @@ public:
     explicit CGxImage(TImageArea* src);
     // A packed DIB (8-, 1- or 24-bit); throws the text "不认识的图像格式" for others.
     explicit CGxImage(unsigned char* pDIB);
-    // Decodes an encoded image (JPEG, PNG, TIFF, BMP ...) from memory.
+    // Decodes an encoded image (JPEG, PNG, TIFF, BMP ...) from memory. An image that declares more
+    // than ImageHeader::kMaxPixels is not decoded: the image stays empty, getLoadError() says why.
     CGxImage(const char* data, int length, int flags, bool buildRows);
     ~CGxImage() override;
     CGxImage(const CGxImage&) = delete;
@@ -68,11 +69,16 @@ public:
     // Null when the file cannot be read. flags as for cv::imread: -1 keeps the
     // file as stored (colour stays in the matrix), 0 loads grey.
     static std::unique_ptr<CGxImage> fromFile(const char* path, int flags);
-    // 1, or -1 when nothing could be read (the image is then empty).
+    // 1, or -1 when nothing could be read (the image is then empty). Only a
+    // plain file is read, and an image too large for memory is refused before
+    // it is decoded (getLoadError()).
     int loadFile(const char* path, int flags, bool buildRows);
+    // Why the last load or decoding refused the image; empty when it did not.
+    const std::string& getLoadError() const { return loadError; }
     // Writes by extension: ".jpg" (JPEG at quality), ".png" (compression level
     // quality), ".tif" (TIFF). 1 when written; 0 for an empty image, any other
-    // extension, or a failed write.
+    // extension, or a failed write. The file is replaced whole: when writing
+    // fails, the file that was there stays as it was.
     int saveFile(const char* path, int quality);
     // JPEG bytes of the matrix when ext is exactly "JPG"; empty otherwise or
     // when encoding fails.
@@ -105,6 +111,8 @@ public:
     static cv::Mat imageAreaToMat(TImageArea* src);
 
 private:
+    // Decodes after checking the declared size; sets loadError.
+    cv::Mat decode(const unsigned char* data, std::size_t length, int flags);
     void setMat(const cv::Mat& mat);
     // Takes a matrix in (normalised), building the rows when asked.
     void adopt(const cv::Mat& mat, bool buildRows);
@@ -115,4 +123,5 @@ private:
 
     cv::Mat mat;
     int state = kEmpty;
+    std::string loadError;
 };

@@ -236,14 +236,13 @@ int TImageArea::saveToDIB(const char* path) {
 
     // A failed write never leaves a half-written image in place of a good one; a
     // new image gets the usual mode of a new file.
-    return replaceFile(
-               path,
-               [&](std::FILE* f) {
-                   return std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
-                          std::fwrite(table, sizeof table, 1, f) == 1 &&
-                          (pixelBytes == 0 || std::fwrite(bits, pixelBytes, 1, f) == 1);
-               },
-               0644)
+    return replaceFile(path,
+                       [&](std::FILE* f) {
+                           return std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+                                  std::fwrite(&ih, sizeof ih, 1, f) == 1 &&
+                                  std::fwrite(table, sizeof table, 1, f) == 1 &&
+                                  (pixelBytes == 0 || std::fwrite(bits, pixelBytes, 1, f) == 1);
+                       })
                ? 1
                : 0;
 }

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -14,10 +16,29 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Where the reply body goes: refused beyond the size limit or when memory runs out, which ends the
+// transfer instead of the program.
+struct BodySink {
+    std::vector<unsigned char>* body = nullptr;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+    bool noMemory = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::vector<unsigned char>*>(user);
-    body->insert(body->end(), data, data + size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const std::size_t n = size * count;
+    if (sink->maxBytes > 0 && n > sink->maxBytes - std::min(sink->maxBytes, sink->body->size())) {
+        sink->tooLarge = true;
+        return 0; // a short count ends the transfer
+    }
+    try {
+        sink->body->insert(sink->body->end(), data, data + n);
+    } catch (const std::bad_alloc&) {
+        sink->noMemory = true;
+        return 0;
+    }
+    return n;
 }
 
 std::string ShortText(std::string text) {
@@ -31,12 +52,28 @@ std::string ShortText(std::string text) {
     return text;
 }
 
-// Gives up a transfer that has moved no byte, either way, for the read time-out.
+// Gives up a transfer that has moved no byte, either way, for the read time-out, and a reply that,
+// once begun, brings fewer than minBytesPerSec bytes a second over a whole read time-out.
 struct StallWatch {
-    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastByte = Clock::now();
     curl_off_t lastTotal = 0;
     std::chrono::seconds limit{0};
+    long minBytesPerSec = 0;
+    bool receiving = false;
+    Clock::time_point windowStart;
+    curl_off_t windowBytes = 0;
     bool stalled = false;
+    bool tooSlow = false;
+
+    void Restart(Clock::time_point now) {
+        lastByte = now;
+        lastTotal = 0;
+        receiving = false;
+        windowBytes = 0;
+        stalled = false;
+        tooSlow = false;
+    }
 };
 
 int WatchProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
@@ -50,6 +87,22 @@ int WatchProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t u
     } else if (now - watch->lastByte >= watch->limit) {
         watch->stalled = true;
         return 1; // ends the transfer
+    }
+    // The speed counts from the first byte of the reply: the time the server takes to prepare its
+    // answer is the read time-out's alone.
+    if (watch->minBytesPerSec > 0 && dlNow > 0) {
+        if (!watch->receiving) {
+            watch->receiving = true;
+            watch->windowStart = now;
+            watch->windowBytes = dlNow;
+        } else if (now - watch->windowStart >= watch->limit) {
+            if (dlNow - watch->windowBytes < watch->minBytesPerSec * watch->limit.count()) {
+                watch->tooSlow = true;
+                return 1;
+            }
+            watch->windowStart = now;
+            watch->windowBytes = dlNow;
+        }
     }
     return 0;
 }
@@ -123,12 +176,16 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
                      body.empty() ? kEmpty : reinterpret_cast<const char*>(body.data()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.get());
+    BodySink sink{&reply.body, options.maxReplyBytes};
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    if (options.maxReplyBytes > 0) // a declared length beyond the limit is refused before the body
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxReplyBytes));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     StallWatch watch;
     watch.limit = std::chrono::seconds(options.readTimeoutSec);
+    watch.minBytesPerSec = options.minBytesPerSec;
     if (options.readTimeoutSec > 0) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchProgress);
@@ -143,7 +200,8 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
     for (int attempt = 0; attempt <= options.connectRetries; ++attempt) {
         errbuf[0] = '\0';
         reply.body.clear();
-        watch = StallWatch{std::chrono::steady_clock::now(), 0, watch.limit, false};
+        sink.tooLarge = sink.noMemory = false;
+        watch.Restart(std::chrono::steady_clock::now());
         rc = curl_easy_perform(h);
         curl_off_t connected = 0;
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
@@ -155,8 +213,17 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
     }
     if (rc != CURLE_OK) {
         reply.body.clear();
+        reply.body.shrink_to_fit();
         if (watch.stalled)
             error = "服务器在" + std::to_string(options.readTimeoutSec) + "秒内没有应答";
+        else if (watch.tooSlow)
+            error = "服务器应答过慢:" + std::to_string(options.readTimeoutSec) + "秒内收到不足" +
+                    std::to_string(options.minBytesPerSec * options.readTimeoutSec) + "字节";
+        else if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+            error = "服务器应答超过" + std::to_string((options.maxReplyBytes + (1u << 20) - 1) >> 20) +
+                    "MB的上限";
+        else if (sink.noMemory)
+            error = "内存不足,无法接收服务器应答";
         else
             error = ShortText(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         return false;

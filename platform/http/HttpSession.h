@@ -3,6 +3,7 @@
 // and host name are always checked.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ struct HttpOptions {
     // A reply that stalls (no byte received) this long is given up, so a server that accepts
     // and never answers cannot hold the caller forever. 0 waits without limit.
     long readTimeoutSec = 300;
+    // Once a reply has begun, fewer bytes than this per second over readTimeoutSec seconds give it up
+    // too, so a server that trickles a byte now and then cannot hold the caller either. 0: no check.
+    long minBytesPerSec = 100;
+    // A reply body longer than this is refused (the transfer stops there); 0 takes any size.
+    std::size_t maxReplyBytes = std::size_t{256} << 20;
     std::string caFile; // PEM file of trusted authorities for https; empty: the system's store
 };
 

@@ -1,11 +1,10 @@
 #include "platform/xml/XmlDocument.h"
+#include "platform/files/ReadFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace {
@@ -76,12 +75,11 @@ void XmlDocument::reset() {
 
 bool XmlDocument::load(const std::filesystem::path& path) {
     reset();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error_ = "cannot open " + path.string();
+    std::string data;
+    if (!readRegularFile(path.string(), data)) {
+        error_ = "cannot read " + path.string();
         return false;
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parse(data, path.string().c_str());
 }
 

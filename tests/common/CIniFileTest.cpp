@@ -3,6 +3,9 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -104,6 +107,39 @@ TEST(CIniFile, ClosedFileRefusesReadsAndWrites) {
     ini.SetFolder("/nonexistent-folder");
     ini.SetFileName("x");
     EXPECT_EQ(ini.OpenRead(), 0);
+}
+
+TEST(CIniFile, ValueWithALineBreakFailsTheWholeFile) {
+    TempDir dir;
+    const std::string old = "[S]\r\nKEEP=1\r\n";
+    for (const char* value : {"/pic\r\n[DB]\r\ndbpwd=x", "a\nb", "a\rb"}) {
+        WriteBytes(dir.file("t.ini"), old);
+        CIniFile ini;
+        ini.SetFolder(dir.str());
+        ini.SetFileName("t");
+        ASSERT_EQ(ini.OpenWrite(), 1);
+        EXPECT_EQ(ini.WriteSection("CONTROL"), 1);
+        EXPECT_EQ(ini.WriteString("PICDIR", value), 0);
+        EXPECT_EQ(ini.WriteString("after", "1"), 1);
+        EXPECT_EQ(ini.Close(), 0);
+        EXPECT_EQ(ReadBytes(dir.file("t.ini")), old);
+        EXPECT_EQ(dir.entryCount(), 1u);
+    }
+}
+
+TEST(CIniFile, WhatIsNoPlainFileReadsAsNoFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.ini").c_str(), 0600), 0); // would block a reader with no writer
+    for (const char* name : {"folder", "pipe"}) {
+        CIniFile ini;
+        ini.SetFolder(dir.str());
+        ini.SetFileName(name);
+        EXPECT_EQ(ini.OpenRead(), 0) << name;
+        std::string value = "keep";
+        EXPECT_EQ(ini.ReadString("S", "K", value), 0);
+        EXPECT_EQ(value, "keep");
+    }
 }
 
 TEST(CIniFile, LegacyChineseCodePageLoads) {

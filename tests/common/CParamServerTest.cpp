@@ -16,45 +16,45 @@ protected:
     }
 };
 
-TEST_F(CParamServerTest, ParseServerUrl) {
-    struct Case {
-        const char* url;
-        int result;
-        const char* server; // scheme, host, port, application after the call
-    } cases[] = {
-        {"http://host:8080/mark", 0, "http host 8080 mark"},
-        {"http://host/mark", 0, "http host 80 mark"},
-        {"http://host:8080", 0, "http host 8080 "},
-        {"http://host", 0, "http host 80 "},
-        {"http://host/app:x", 0, "http host 80 app:x"},
-        {"https://secure.example:8443/app", 0, "https secure.example 8443 app"},
-        {"HTTPS://secure.example/app", 0, "https secure.example 443 app"},
-        {"http://host:abc/app", 0, "http host 0 app"},
-        {"host:8080/mark", -1, "http 127.0.0.1 80 mark"},
-        {"gopher://host/x", -1, "http 127.0.0.1 80 mark"},
-        {"", -1, "http 127.0.0.1 80 mark"},
+TEST_F(CParamServerTest, LoginDialogAndHandOverReadAddressesAlike) {
+    const std::pair<const char*, const char*> cases[] = {
+        // address, then scheme, host, port and application after either entry
+        {"http://host:8080/mark", "http host 8080 mark"},
+        {"http://host/mark", "http host 80 mark"},
+        {"http://host:8080", "http host 8080 "},
+        {"http://host", "http host 80 "},
+        {"http://host/app:1", "http host 80 app:1"}, // a ':' after the first '/' is no port
+        {"http://host:81/a/b:c", "http host 81 a/b:c"},
+        {"https://secure.example:8443/app", "https secure.example 8443 app"},
+        {"HTTPS://secure.example/app", "https secure.example 443 app"},
+        {"https://host", "https host 443 "},
+        {"http://host:abc/app", "http host 0 app"},
+        {"http://:82/app", "http  82 app"},
+        {"http:///app", "http  80 app"},
     };
-    for (const Case& c : cases) {
+    for (auto [url, server] : cases) {
         CParam::RestoreDefaults();
-        EXPECT_EQ(CParam::ParseServerUrl(c.url), c.result) << c.url;
-        EXPECT_EQ(Server(), c.server) << c.url;
+        EXPECT_EQ(CParam::ParseServerUrl(url), 0) << url;
+        EXPECT_EQ(Server(), server) << "login dialog: " << url;
+        CParam::RestoreDefaults();
+        CParam::SplitSsoUrl(url);
+        EXPECT_EQ(Server(), server) << "sso.ini: " << url;
     }
+}
+
+TEST_F(CParamServerTest, OnlyTheHandOverTakesAnAddressWithoutScheme) {
+    for (const char* url : {"host:8080/mark", "gopher://host/x", ""}) {
+        CParam::RestoreDefaults();
+        EXPECT_EQ(CParam::ParseServerUrl(url), -1) << url;
+        EXPECT_EQ(Server(), "http 127.0.0.1 80 mark") << url;
+    }
+    CParam::SplitSsoUrl("host:83/a"); // the whole text is the address
+    EXPECT_EQ(Server(), "http host 83 a");
+
     CParam::ParseServerUrl("https://h:9443/a/b");
     EXPECT_EQ(CParam::GetServerUrl(), "https://h:9443/a/b");
     CParam::ParseServerUrl("http://h/a");
     EXPECT_EQ(CParam::GetServerUrl(), "http://h:80/a");
-}
-
-TEST_F(CParamServerTest, HandOverUrlSplit) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"http://host/mark", "http host 80 mark"}, {"http://host:81", "http host 81 "},
-        {"http://:82/app", "http  82 app"},        {"https://host/app", "https host 443 app"},
-        {"host:83/a", "http host 83 a"}, // no scheme: the whole text is the address
-    };
-    for (auto [url, server] : cases) {
-        CParam::SplitSsoUrl(url);
-        EXPECT_EQ(Server(), server) << url;
-    }
 }
 
 TEST_F(CParamServerTest, HandOverFileIsReadAndDeleted) {
@@ -80,6 +80,17 @@ TEST_F(CParamServerTest, HandOverFileIsReadAndDeleted) {
     EXPECT_EQ(CParam::LoadSso(), 1);
     EXPECT_EQ(CParam::ssoId.get(), "ticket-2");
     EXPECT_EQ(CParam::ssoUpload.get(), 0);
+}
+
+TEST_F(CParamServerTest, FolderOrPipeNamedLikeTheHandOverFileIsNoHandOver) {
+    std::filesystem::create_directory(dir.file("sso.ini"));
+    EXPECT_EQ(CParam::LoadSso(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("sso.ini")));
+    std::filesystem::remove(dir.file("sso.ini"));
+    ASSERT_EQ(::mkfifo(dir.file("sso.ini").c_str(), 0600), 0);
+    EXPECT_EQ(CParam::LoadSso(), 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Server(), "http 127.0.0.1 80 mark");
 }
 
 TEST_F(CParamServerTest, UntrustedHandOverFileIsIgnoredAndDeleted) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -108,6 +109,25 @@ TEST_F(CParamTest, MissingFileGivesScanDefaults) {
     EXPECT_EQ(CParam::WIDTH.get(), 8.0f);
     EXPECT_EQ(CParam::scontrast.get(), 7);
     EXPECT_EQ(CParam::LookupPageMap("1").page, "2"); // the page map is rebuilt all the same
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CParamTest, ValueWithALineBreakCannotWriteOtherSettings) {
+    ASSERT_EQ(CParam::SaveConfig(), 1);
+    const std::string saved = ReadBytes(ScanIni());
+    CParam::PICDIR = "/pic\r\n[DB]\r\ndbpwd=x";
+    EXPECT_EQ(CParam::SaveConfig(), 0);
+    EXPECT_EQ(ReadBytes(ScanIni()), saved);
+    CParam::LoadAppConfig();
+    EXPECT_EQ(CParam::dbpwd.get(), "");
+    EXPECT_EQ(messages, (std::vector<std::string>{"无法保存 Ini 文件！"}));
+}
+
+TEST_F(CParamTest, FolderNamedLikeTheFileGivesScanDefaults) {
+    std::filesystem::create_directory(ScanIni());
+    CParam::WIDTH = 3.0f;
+    CParam::LoadAppConfig();
+    EXPECT_EQ(CParam::WIDTH.get(), 8.0f);
     EXPECT_TRUE(messages.empty());
 }
 

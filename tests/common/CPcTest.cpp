@@ -53,6 +53,17 @@ TEST_F(CPcTest, LoadingSkipsMissingBatchesAndACounterWithoutNumber) {
     EXPECT_EQ(CPc::LoadAll(2012, "03", 7).back().sss, "5,6");
 }
 
+TEST_F(CPcTest, FoldersNamedLikeBatchFilesAreNoBatches) {
+    WriteDb("pc.ini", "[Content]\r\ncurpch=2\r\n");
+    std::filesystem::create_directory(Db() + "/pc_1.ini");
+    WriteDb("pc_2.ini", "[Content]\r\npch=2\r\n");
+    EXPECT_EQ(LoadedNumbers(), (std::vector<int>{2}));
+
+    std::filesystem::remove(Db() + "/pc.ini");
+    std::filesystem::create_directory(Db() + "/pc.ini");
+    EXPECT_TRUE(LoadedNumbers().empty());
+}
+
 TEST_F(CPcTest, ACounterWithoutNumberNeverLeadsToAnOverwrittenBatch) {
     WriteDb("pc.ini", "[Content]\r\nsj=x\r\n");
     std::string error;

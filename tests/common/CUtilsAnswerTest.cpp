@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(AnswerDefinition, CodeCharacters) {
@@ -59,6 +61,31 @@ TEST(AnswerDefinition, WholeDefinitions) {
     EXPECT_EQ(CUtils::JoinGroupAnswers("M#4-5:1,8|S#1-3:DBC"), "DBC,1,8");
     EXPECT_EQ(CUtils::SortRangeItems("6-10:FGHIJ|1-5:ABCDE"), "ABCDEFGHIJ");
     EXPECT_EQ(CUtils::SortRangeItems("6-10:fghij|1-5:ABCDE|"), "ABCDEFGHIJ");
+}
+
+TEST(AnswerDefinition, OutsizedAndBrokenTextsFailAtOnce) {
+    const std::pair<const char*, std::string> definitions[] = {
+        {":#", "0"},                        // a "#" after the ":" leaves no number: one question, no mark
+        {"M#1-200000000:1", ""},            // more questions than any paper
+        {"M#1-6000:1|M#6001-12000:1", ""},  // together more than any paper
+        {"M#-2147483648-2147483647:1", ""}, // the span does not wrap
+        {"M#2147483647--2147483648:1", ""},
+        {"M#1-10000:1", "1" + std::string(9999, '0')}, // the bound itself is a paper
+    };
+    for (const auto& [definition, code] : definitions)
+        EXPECT_EQ(CUtils::ParseAnswerDefinition(definition), code) << definition;
+    EXPECT_EQ(CUtils::OptionNumbersToCodes("1", CUtils::kMaxQuestions + 1), "");
+
+    EXPECT_EQ(CUtils::GetQuestionCount("S#-2147483648-2147483647"), INT_MAX);
+    EXPECT_EQ(CUtils::GetQuestionCount("S#2147483647--2147483648"), INT_MIN);
+
+    std::string answers;
+    EXPECT_EQ(CUtils::CheckResultCount("S#1-20000000", answers),
+              "单选1-20000000\n定义的题目数有: 20000000  \n但识别结果数是: 0  ");
+    EXPECT_EQ(answers, "");
+    answers = "A,B";
+    EXPECT_NE(CUtils::CheckResultCount("S#1-2147483647", answers), "");
+    EXPECT_EQ(answers, "A,B");
 }
 
 TEST(AnswerDefinition, GroupKeys) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(PageTexts, Sections) {
@@ -56,6 +58,16 @@ TEST(PageTexts, BuildPageResultText) {
 
     PageGroupNames gap = {{"2", {"S#1-2"}}, {"3", {}}}; // page 1 has no entry, page 3 no groups
     EXPECT_EQ(CUtils::BuildPageResultText("A,B", gap, 3), "{2}S#1-2:A,B{2}");
+
+    // Pages in number order, whatever the order of their names; names that are no page number
+    // ("02", "x") and pages above the count take no answers.
+    PageGroupNames many = {
+        {"10", {"S#3"}}, {"2", {"S#1-2"}}, {"02", {"S#9"}}, {"x", {"S#9"}}, {"11", {"S#4"}}};
+    EXPECT_EQ(CUtils::BuildPageResultText("A,B,C,D", many, 10), "{2}S#1-2:A,B{2}{10}S#3:C{10}");
+    // A page count no sheet has costs nothing more; questions beyond any paper give no text.
+    EXPECT_EQ(CUtils::BuildPageResultText("A,B,C", two, INT_MAX), "{1}S#1-2:A,B{1}{2}S#3-4:C, {2}");
+    EXPECT_EQ(CUtils::BuildPageResultText("A", {{"1", {"S#1-2000000000"}}}, 1), "");
+    EXPECT_EQ(CUtils::BuildPageResultText("A", {{"1", {"S#1-6000"}}, {"2", {"S#6001-12000"}}}, 2), "");
 }
 
 TEST(PageGroupNames, BuildFromTemplatePages) {

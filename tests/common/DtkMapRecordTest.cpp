@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using DtkMapRecordTest = WorkTreeFixture;
@@ -71,6 +73,16 @@ TEST_F(DtkMapRecordTest, SavedMapIsReadBack) {
     std::string value;
     EXPECT_EQ(r.GetValue("2", value), 1);
     EXPECT_EQ(value, "b.jpg");
+}
+
+TEST_F(DtkMapRecordTest, FolderNamedLikeTheMapFileIsNoMap) {
+    DtkMapRecord w;
+    w.Open(2012, "03", "20123456789");
+    std::filesystem::create_directories(root + "/2012/03/map/0201/2345/map_20123456789.ini");
+    DtkMapRecord r;
+    r.Open(2012, "03", "20123456789");
+    EXPECT_EQ(r.map, "");
+    EXPECT_EQ(r.Load(), 0);
 }
 
 TEST_F(DtkMapRecordTest, NoFolderWithoutAnExamOrForABadNumber) {

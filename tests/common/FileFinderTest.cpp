@@ -56,7 +56,15 @@ TEST_F(FileFinderTest, RecursionListsSubfolderFilesAtTheirPlace) {
     finder.recursive = 1;
     finder.Find(dir.str() + "/", "*.jpg");
     EXPECT_EQ(finder.GetFiles(), (std::vector<std::string>{Path("a.JPG"), Path("b.jpg"), Path("sub/s.jpg")}));
-    EXPECT_EQ(finder.GetFolders(), (std::vector<std::string>{dir.str() + "/", Path("sub/")}));
+    EXPECT_EQ(finder.GetFolders(), (std::vector<std::string>{dir.str() + "/", Path("sub/"), Path("sub/")}));
+
+    // A folder with one file and one subfolder holding one file: both files, the subfolder twice.
+    TempDir small;
+    WriteBytes(small.file("a.tif"), "x");
+    std::filesystem::create_directories(small.file("s"));
+    WriteBytes(small.file("s/b.tif"), "x");
+    EXPECT_EQ(finder.Find(small.str(), "*"), 5);
+    EXPECT_EQ(finder.GetFiles(), (std::vector<std::string>{small.file("a.tif"), small.file("s/b.tif")}));
 }
 
 TEST_F(FileFinderTest, ASearchThatReachesItsLimitSaysSo) {

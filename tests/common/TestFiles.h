@@ -1,9 +1,8 @@
 // Small file helpers for the tests of this folder.
 #pragma once
 
-#include <sys/resource.h>
+#include "tests/support/FullDiskSimulation.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,25 +47,3 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
-
-// While alive, no file of this process can grow past a few bytes: writes fail as on a full disk.
-class FullDiskSimulation {
-public:
-    FullDiskSimulation() {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old_;
-        small.rlim_cur = 16;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDiskSimulation() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FullDiskSimulation(const FullDiskSimulation&) = delete;
-    FullDiskSimulation& operator=(const FullDiskSimulation&) = delete;
-
-private:
-    rlimit old_{};
-    void (*previousHandler_)(int) = nullptr;
-};

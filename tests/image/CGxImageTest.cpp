@@ -1,13 +1,16 @@
 // Matrix-backed page images: files, memory encodings, geometry, DIBs and the
 // bridge between the matrix and the grey rows.
 #include "image/CGxImage.h"
+#include "image/ImageHeader.h"
 
 #include "platform/win32/WinTypes.h"
+#include "tests/support/FullDiskSimulation.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +58,11 @@ public:
     std::string file(const std::string& name) const { return (path / name).string(); }
     fs::path path;
 };
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace
 
@@ -244,6 +252,86 @@ TEST(CGxImage, UnreadableFilesGiveNothing) {
     EXPECT_EQ(img.loadFile(junk.c_str(), 0, true), -1);
     EXPECT_EQ(img.getState(), CGxImage::kEmpty);
     EXPECT_EQ(img.getBits(), nullptr);
+}
+
+TEST(CGxImage, SavingOverAnImageThatCannotBeWrittenKeepsTheOldOne) {
+    TempDir dir;
+    CGxImage old(textured(64, 48, 3), true);
+    CGxImage fresh(textured(64, 48, 1), true);
+    for (const char* name : {"p.jpg", "p.png", "p.tif"}) {
+        const std::string path = dir.file(name);
+        ASSERT_EQ(old.saveFile(path.c_str(), 3), 1) << name;
+        const std::string before = readFile(path);
+        {
+            FullDiskSimulation full;
+            EXPECT_EQ(fresh.saveFile(path.c_str(), 3), 0) << name;
+        }
+        EXPECT_EQ(readFile(path), before) << name;
+        EXPECT_TRUE(CGxImage::fromFile(path.c_str(), -1)) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
+TEST(CGxImage, DeclaredSizesAreReadWithoutDecoding) {
+    const cv::Mat m = textured(37, 23, 3);
+    for (const char* ext : {".jpg", ".png", ".tif", ".bmp", ".ppm", ".webp", ".ras"}) {
+        std::vector<unsigned char> bytes;
+        if (!cv::haveImageWriter(ext))
+            continue;
+        ASSERT_TRUE(cv::imencode(ext, m, bytes)) << ext;
+        std::int64_t w = 0, h = 0;
+        ASSERT_TRUE(ImageHeader::readSize(bytes.data(), bytes.size(), w, h)) << ext;
+        EXPECT_EQ(w, 37) << ext;
+        EXPECT_EQ(h, 23) << ext;
+        EXPECT_EQ(ImageHeader::checkPixels(bytes.data(), bytes.size()), "") << ext;
+    }
+    const unsigned char junk[] = "not an image";
+    std::int64_t w = 0, h = 0;
+    EXPECT_FALSE(ImageHeader::readSize(junk, sizeof junk, w, h));
+}
+
+TEST(CGxImage, ImagesTooLargeForMemoryAreRefusedBeforeDecoding) {
+    // A tiny JPEG and PNG whose headers declare 30000 x 30000 pixels.
+    auto declaring = [](const char* ext, int side) {
+        std::vector<unsigned char> bytes;
+        cv::imencode(ext, textured(8, 8, 1), bytes);
+        auto put16 = [&](std::size_t at, int v) {
+            bytes[at] = static_cast<unsigned char>(v >> 8);
+            bytes[at + 1] = static_cast<unsigned char>(v);
+        };
+        if (std::string(ext) == ".jpg") {
+            for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
+                if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) { // the frame header
+                    put16(i + 5, side);
+                    put16(i + 7, side);
+                    break;
+                }
+        } else {
+            put16(18, side); // IHDR width and height, big-endian 32-bit
+            put16(22, side);
+        }
+        return bytes;
+    };
+    TempDir dir;
+    for (const char* ext : {".jpg", ".png"}) {
+        const std::vector<unsigned char> bytes = declaring(ext, 30000);
+        EXPECT_LT(bytes.size(), 1000u);
+        CGxImage fromMemory(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), -1,
+                            true);
+        EXPECT_TRUE(fromMemory.getMat().empty()) << ext;
+        EXPECT_EQ(fromMemory.getLoadError(), "图像尺寸过大:30000x30000像素,超过150000000像素的上限") << ext;
+
+        const std::string path = dir.file(std::string("huge") + ext);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        CGxImage fromFile;
+        EXPECT_EQ(fromFile.loadFile(path.c_str(), -1, true), -1) << ext;
+        EXPECT_EQ(fromFile.getLoadError(), fromMemory.getLoadError()) << ext;
+        EXPECT_EQ(CGxImage::fromFile(path.c_str(), -1), nullptr) << ext;
+    }
+    // An A3 page at 600 dpi is far within the bound.
+    const std::vector<unsigned char> a3 = declaring(".jpg", 9921);
+    EXPECT_EQ(ImageHeader::checkPixels(a3.data(), a3.size()), "");
 }
 
 TEST(CGxImage, TransparentPngBecomesGreyOnWhite) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -298,7 +299,6 @@ TEST_F(TImageAreaBmpFile, SavedBmpIsAnEightBitGreyFile) {
     TImageArea::freeDIB(handle);
     expectSamePixels(back, *img);
 
-    EXPECT_EQ(fs::status(p).permissions(), fs::perms(0644));
     // Replacing a file keeps its mode and leaves no temporary beside it; an unwritable place gives 0.
     fs::permissions(p, fs::perms(0600));
     ASSERT_EQ(img->saveToDIB(p.c_str()), 1);
@@ -306,6 +306,12 @@ TEST_F(TImageAreaBmpFile, SavedBmpIsAnEightBitGreyFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_EQ(img->saveToDIB(path("missing/x.bmp").c_str()), 0);
     EXPECT_EQ(TImageArea().saveToDIB(path("empty.bmp").c_str()), 0);
+
+    // A new file gets 0666 less the umask, as from every other writer.
+    const mode_t mask = ::umask(027);
+    ASSERT_EQ(img->saveToDIB(path("masked.bmp").c_str()), 1);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(path("masked.bmp")).permissions(), fs::perms(0640));
 }
 
 TEST_F(TImageAreaBmpFile, BlackAndWhiteImageIsSavedAsGreyLevels) {

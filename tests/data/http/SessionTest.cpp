@@ -174,6 +174,12 @@ TEST_F(Session, CertificateGoesRawAfterItsFieldAndKeysAreRefused) {
     EXPECT_EQ(WSClient::LoginWithCertificate(error, (dir / "missing.cer").string(), out.user, out.km,
                                              out.files, out.forms),
               -1);
+    EXPECT_NE(error.find("不存在"), std::string::npos);
+    std::filesystem::create_directory(dir / "folder.cer");
+    EXPECT_EQ(WSClient::LoginWithCertificate(error, (dir / "folder.cer").string(), out.user, out.km,
+                                             out.files, out.forms),
+              -1);
+    EXPECT_NE(error.find("读取证书文件失败"), std::string::npos);
     EXPECT_EQ(server->Requests("/slogin").size(), 1u) << "nothing more was sent";
     std::filesystem::remove_all(dir);
 }

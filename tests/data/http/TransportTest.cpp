@@ -1,6 +1,9 @@
+#include "data/CHttpUtils.h"
 #include "tests/data/http/ServerFixture.h"
+#include "tests/peers/server/StreamingServer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -99,6 +102,36 @@ TEST_F(Transport, ServerThatNeverAnswersIsGivenUp) {
     CParam::readtimeout = 1;
     EXPECT_EQ(WSClient::ChangePassword(error, "u", "a", "b"), -12);
     EXPECT_EQ(error, "服务器在1秒内没有应答");
+}
+
+TEST_F(Transport, OutsizedOrTricklingRepliesFailWhileLargeOnesRead) {
+    auto limits = [](int port) {
+        PointAt(port);
+        CParam::readtimeout = 2;
+        CParam::maxreplymb = 100;
+    };
+    {
+        peers::StreamingServer large({.bytes = std::uint64_t{64} << 20});
+        limits(large.port());
+        HttpBytes reply;
+        ASSERT_EQ(
+            CHttpUtils::Post("", error, "127.0.0.1", large.port(), "/mark/spullfiles", HttpBytes{}, reply), 1)
+            << error;
+        EXPECT_EQ(reply.size(), std::size_t{64} << 20);
+    }
+    // 3 GiB, chunked and with its length declared: stopped at the limit, long before the end.
+    for (bool declared : {false, true}) {
+        peers::StreamingServer huge({.bytes = std::uint64_t{3} << 30, .declareLength = declared});
+        limits(huge.port());
+        EXPECT_EQ(WSClient::ChangePassword(error, "u", "a", "b"), -12) << declared;
+        EXPECT_EQ(error, "服务器应答超过100MB的上限") << declared;
+        EXPECT_LT(huge.sent(), std::uint64_t{1} << 30) << declared;
+    }
+    // A byte a second: each byte restarts the read time-out, the speed check ends it.
+    peers::StreamingServer trickle({.bytes = 1 << 20, .piece = 1, .pause = std::chrono::seconds(1)});
+    limits(trickle.port());
+    EXPECT_EQ(WSClient::ChangePassword(error, "u", "a", "b"), -12);
+    EXPECT_EQ(error, "服务器应答过慢:2秒内收到不足200字节");
 }
 
 TEST_F(Transport, TextTooLongForItsFieldIsNotSent) {
