@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ std::vector<std::string> KeysOf(const std::string& definition) {
 }
 
 void Definitions(const std::string& definition, const std::string& other) {
-    CUtils::ParseAnswerDefinition(definition);
+    // One code per letter of the single-choice groups, at most kMaxQuestions for the others together.
+    if (CUtils::ParseAnswerDefinition(definition).size() > definition.size() + CUtils::kMaxQuestions)
+        std::abort();
     std::vector<std::string> groups;
     CUtils::SortAnswerDefinition(definition, groups);
     CUtils::JoinGroupAnswers(definition);
@@ -79,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Definitions(text, value);
     Pages(text, value, key, pageCount);
-    // The count the option numbers are spread over comes from a key's question range.
-    CUtils::OptionNumbersToCodes(value, CUtils::GetQuestionCount(key));
+    // The count the option numbers are spread over comes from a key's question range: exactly that
+    // many codes, none for a count outside 1 to kMaxQuestions.
+    const int count = CUtils::GetQuestionCount(key);
+    const std::size_t codes = CUtils::OptionNumbersToCodes(value, count).size();
+    if (codes != (count >= 1 && count <= CUtils::kMaxQuestions ? static_cast<std::size_t>(count) : 0))
+        std::abort();
     return 0;
 }
