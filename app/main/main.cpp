@@ -5,6 +5,7 @@
 #include "app/RegisterComServer.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
+#include "scan_room/CScanModelView.h"
 #include "scan_room/CScanSetupView.h"
 
 #include <cstdio>

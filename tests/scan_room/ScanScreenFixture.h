@@ -12,9 +12,17 @@
 
 #include <QMdiSubWindow>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <fstream>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 class ScanScreenTest : public ScanRoomDialogTest {
 protected:
@@ -22,10 +30,19 @@ protected:
         ScanRoomDialogTest::SetUp();
         CParam::appDir = home.str();
         CParam::PICDIR = home.file("pic");
+        fs::create_directories(home.file("pic"));
         CParam::usehttp = 1;
         CParam::appname = server->appname();
         user.mbname = "SC01";
         user.rights = "1100000000";
+        // The scanner manager with no SANE device: the folder source over sheets/ is the default.
+        fs::create_directories(home.file("sane"));
+        std::ofstream(home.file("sane") + "/dll.conf") << "\n";
+        setenv("SANE_CONFIG_DIR", home.file("sane").c_str(), 1);
+        setenv("TESSAL_DSM", TESSAL_DSM_PATH, 1);
+        setenv("TESSAL_DSM_CONFIG", home.file("dsm.ini").c_str(), 1);
+        fs::create_directories(sheets());
+        std::ofstream(home.file("dsm.ini")) << "folder=" << sheets() << "\ndefault=图片文件夹\n";
         previous = CMessage::SetHandler([this](const std::string& text) { messages.push_back(text); });
         frame = std::make_unique<CMainFrame>(user);
         ASSERT_TRUE(frame->OnCreate());
@@ -45,6 +62,20 @@ protected:
         CMainFrame::SetViewFactory(screen, nullptr);
         ui::UiChildFrame* child = frame->ScreenFrame(screen);
         return child ? dynamic_cast<View*>(child->GetActiveView()) : nullptr;
+    }
+
+    std::string sheets() const { return home.file("sheets"); }
+    // Plain sheets as a scanner gives them, told apart by their width; names in feeding order.
+    void RenderSheets(int count) {
+        fs::remove_all(sheets());
+        fs::create_directories(sheets());
+        for (int i = 0; i < count; ++i) {
+            cv::Mat sheet(300, 200 + i, CV_8UC1, cv::Scalar(255));
+            cv::rectangle(sheet, {10, 10}, {sheet.cols - 11, sheet.rows - 11}, cv::Scalar(0), 3);
+            cv::putText(sheet, "Page " + std::to_string(i + 1), {30, 50}, cv::FONT_HERSHEY_SIMPLEX, 0.8,
+                        cv::Scalar(0), 2);
+            ASSERT_TRUE(cv::imwrite(sheets() + "/sheet-" + std::to_string(i + 1) + ".png", sheet));
+        }
     }
 
     TempDir home;
