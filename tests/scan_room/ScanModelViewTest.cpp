@@ -91,6 +91,7 @@ TEST_F(ScanModelViewTest, TwoSidedPagesLandUnderTheirNumbers) {
     EXPECT_EQ(WidthOf(Blank("p4.tif")), 200);
     EXPECT_FALSE(fs::exists(Blank("p5.tif")));
     Shoot(*view, "blank-scan-101");
+    ExpectTextsFit(view->Widget());
 }
 
 TEST_F(ScanModelViewTest, AnUnwritablePageEndsTheRun) {
@@ -134,7 +135,8 @@ TEST_F(ScanModelViewTest, CardUploadStopsAtTheFirstMissingPage) {
     view->PressButton(1219);
     EXPECT_EQ(server->Requests("/suploaddtk").size(), 5u);
     ASSERT_EQ(server->Requests("/syxxcenter").size(), 1u);
-    EXPECT_EQ(server->Requests("/syxxcenter")[0].fields()->Texts(), (std::vector<std::string>{"1", "2026", "03"}));
+    EXPECT_EQ(server->Requests("/syxxcenter")[0].fields()->Texts(),
+              (std::vector<std::string>{"1", "2026", "03"}));
 }
 
 TEST_F(ScanModelViewTest, DeskewImageIsReportedOnlyWhenWritten) {

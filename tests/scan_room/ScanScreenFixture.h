@@ -10,6 +10,10 @@
 #include "platform/ui/UiChildFrame.h"
 #include "tests/common/TestFiles.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMdiSubWindow>
 
 #include <opencv2/imgcodecs.hpp>
@@ -64,6 +68,32 @@ protected:
         return child ? dynamic_cast<View*>(child->GetActiveView()) : nullptr;
     }
 
+    // Every shown label, button and combo entry of a form is whole, in a font that has its glyphs.
+    static void ExpectTextsFit(QWidget* form) {
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            QStringList texts;
+            int room = w->contentsRect().width();
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                texts << label->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                texts << button->text();
+                if (w->property("ui_kind") == "check")
+                    room -= 20; // the box
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    texts << combo->itemText(i);
+                room -= 24; // the drop-down arrow
+            }
+            const QFontMetrics metrics(w->font());
+            for (const QString& text : texts) {
+                EXPECT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+                for (QChar c : text)
+                    EXPECT_TRUE(metrics.inFont(c)) << text.toStdString();
+            }
+        }
+    }
     std::string sheets() const { return home.file("sheets"); }
     // Plain sheets as a scanner gives them, told apart by their width; names in feeding order.
     void RenderSheets(int count) {

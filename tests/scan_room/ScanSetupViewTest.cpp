@@ -5,11 +5,6 @@
 #include "scan_room/SubjectScannerLists.h"
 #include "tests/app/ReadOnlyFolder.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QLabel>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -158,32 +153,10 @@ TEST_F(ScanSetupViewTest, ShowsConvertsAndSavesTheSettings) {
     EXPECT_EQ(view->GetDlgItemText(1022), "200");
 }
 
-// Every shown label, button and combo entry of the form is whole, in a font that has its glyphs.
 TEST_F(ScanSetupViewTest, VisibleTextsFit) {
     CScanSetupView* view = OpenSetup();
     ASSERT_NE(view, nullptr);
-    for (QWidget* w : view->Widget()->findChildren<QWidget*>()) {
-        if (!w->isVisible())
-            continue;
-        QStringList texts;
-        int room = w->contentsRect().width();
-        if (auto* label = qobject_cast<QLabel*>(w))
-            texts << label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            texts << button->text();
-        else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            for (int i = 0; i < combo->count(); ++i)
-                texts << combo->itemText(i);
-            room -= 24; // the drop-down arrow
-        }
-        const QFontMetrics metrics(w->font());
-        for (const QString& text : texts) {
-            const int box = qobject_cast<QAbstractButton*>(w) && w->property("ui_kind") == "check" ? 20 : 0;
-            EXPECT_LE(metrics.horizontalAdvance(text) + box, room) << text.toStdString();
-            for (QChar c : text)
-                EXPECT_TRUE(metrics.inFont(c)) << text.toStdString();
-        }
-    }
+    ExpectTextsFit(view->Widget());
 }
 
 TEST_F(ScanSetupViewTest, BadValuesStoreNothing) {
