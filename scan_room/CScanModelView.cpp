@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 #include <span>
 
@@ -28,8 +29,11 @@ namespace {
 // form has beyond its design size (never shrinks them below it).
 class PageAreaLayout : public QObject {
 public:
-    PageAreaLayout(QWidget* form, QWidget* top, QWidget* group, QWidget* place, QWidget* view)
-        : QObject(form), form_(form), top_(top), group_(group), place_(place), view_(view) {
+    // resized runs after the page view has taken its new size.
+    PageAreaLayout(QWidget* form, QWidget* top, QWidget* group, QWidget* place, QWidget* view,
+                   std::function<void()> resized)
+        : QObject(form), form_(form), top_(top), group_(group), place_(place), view_(view),
+          resized_(std::move(resized)) {
         if (!top || !group || !place)
             return;
         topSize_ = top->size();
@@ -55,12 +59,15 @@ private:
         top_->resize(topSize_.width() + dx, topSize_.height());
         group_->resize(groupSize_.width() + dx, groupSize_.height() + dy);
         place_->resize(placeSize_.width() + dx, placeSize_.height() + dy);
-        if (view_)
+        if (view_) {
             view_->setGeometry(place_->geometry());
+            resized_();
+        }
     }
 
     QWidget* form_;
     QPointer<QWidget> top_, group_, place_, view_;
+    std::function<void()> resized_;
     QSize topSize_, groupSize_, placeSize_;
     int designWidth_ = 0, designHeight_ = 0;
 };
@@ -98,8 +105,15 @@ void CScanModelView::OnInitialUpdate() {
     // The page area takes what the frame gives beyond the design size, also when the frame is
     // resized later.
     if (QWidget* form = Widget())
-        form->installEventFilter(new PageAreaLayout(
-            form, GetDlgItem(1344).Widget(), GetDlgItem(1350).Widget(), GetDlgItem(1320).Widget(), view));
+        form->installEventFilter(new PageAreaLayout(form, GetDlgItem(1344).Widget(),
+                                                    GetDlgItem(1350).Widget(), GetDlgItem(1320).Widget(),
+                                                    view, [this] {
+                                                        // The view measures its client area when it is
+                                                        // cleared: an empty view is cleared again so that the
+                                                        // first page fits the new width.
+                                                        if (m_view.GetImage() == nullptr)
+                                                            m_view.ClearDisplay();
+                                                    }));
     for (const std::string& message : LoadSubjectsAndScanners(user_, m_subjects, m_scanners))
         Message(message);
     auto fill = [this](int id, const ComboEntries& entries) {
