@@ -1,11 +1,15 @@
 // The workstation program: the application's start-up, then the event loop until the main frame
 // is closed.
+#include "app/CMainFrame.h"
 #include "app/CTessalApp.h"
 #include "app/RegisterComServer.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
+#include "scan_room/CScanModelView.h"
+#include "scan_room/CScanSetupView.h"
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     // A fault of the window layer (a missing layout) is printed; the program goes on without
@@ -16,6 +20,8 @@ int main(int argc, char** argv) {
     // The work screens plug their views in here as they are built (CMainFrame::SetViewFactory);
     // until then their commands open an empty form with the screen's title.
     CTessalApp app;
+    CMainFrame::SetViewFactory(
+        Screen::ScanSetup, [&app] { return std::make_unique<CScanSetupView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();

@@ -41,8 +41,9 @@ protected:
     }
     // The dialog's picture for looking at, when the run names a folder in TESSAL_SHOTS.
     static void Shoot(ui::UiDialog& d, const std::string& name) {
-        if (!ui::UiScreenshot::Folder().empty())
+        if (!ui::UiScreenshot::Folder().empty()) {
             EXPECT_FALSE(ui::UiScreenshot::Save(d.Widget(), name).empty());
+        }
     }
 
     ui::UiTestDriver& driver = ui::UiTestDriver::Instance();
