@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     CTessalApp app;
     CMainFrame::SetViewFactory(
         Screen::ScanSetup, [&app] { return std::make_unique<CScanSetupView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(
+        Screen::BlankScan, [&app] { return std::make_unique<CScanModelView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();
