@@ -18,23 +18,27 @@ std::string CallFailure(int rc, const std::string& error) {
 
 } // namespace
 
+std::string LoadUserSubjects(const CUser& user, std::vector<Km>& subjects) {
+    std::string error;
+    const int testh = user.km.testh;
+    const int rc = CParam::usehttp == 1 ? WSClient::GetSubjects(error, testh, subjects)
+                                        : LCClient::GetSubjects(error, testh, subjects);
+    return rc == 1 ? std::string() : CallFailure(rc, error);
+}
+
 std::vector<std::string> LoadSubjectsAndScanners(const CUser& user, std::vector<Km>& subjects,
                                                  std::vector<CScaner>& scanners) {
     std::vector<std::string> messages;
-    std::string error;
-    const bool server = CParam::usehttp == 1;
-    const int testh = user.km.testh;
-    int rc = server ? WSClient::GetSubjects(error, testh, subjects)
-                    : LCClient::GetSubjects(error, testh, subjects);
-    if (rc != 1) {
-        messages.push_back(CallFailure(rc, error));
+    if (std::string failure = LoadUserSubjects(user, subjects); !failure.empty()) {
+        messages.push_back(std::move(failure));
         return messages;
     }
-    if (!server) {
+    std::string error;
+    if (CParam::usehttp != 1) {
         messages.push_back("不支持本地连接");
         return messages;
     }
-    rc = WSClient::GetScanners(error, scanners);
+    const int rc = WSClient::GetScanners(error, scanners);
     if (rc != 1)
         messages.push_back(CallFailure(rc, error));
     return messages;

@@ -14,7 +14,9 @@ struct ComboEntries {
     int selected = -1;
 };
 
-// Subjects of the user's exam (server or database), then in server mode the scanners. Returns
+// Subjects of the user's exam (server or database); empty, or the failure to show.
+std::string LoadUserSubjects(const CUser& user, std::vector<Km>& subjects);
+// Subjects as LoadUserSubjects, then in server mode the scanners. Returns
 // the messages to show, in order (a failed call, "不支持本地连接" in direct mode).
 std::vector<std::string> LoadSubjectsAndScanners(const CUser& user, std::vector<Km>& subjects,
                                                  std::vector<CScaner>& scanners);

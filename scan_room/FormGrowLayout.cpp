@@ -1,0 +1,34 @@
+#include "scan_room/FormGrowLayout.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+FormGrowLayout::FormGrowLayout(QWidget* form, QSize design, std::function<void()> resized)
+    : QObject(form), form_(form), design_(design), resized_(std::move(resized)) {
+    form->installEventFilter(this);
+}
+
+void FormGrowLayout::Add(QWidget* control, double across, double down, double right, double lower) {
+    if (control)
+        entries_.push_back({control, control->geometry(), across, down, right, lower});
+}
+
+void FormGrowLayout::Apply() {
+    const int dx = std::max(0, form_->width() - design_.width());
+    const int dy = std::max(0, form_->height() - design_.height());
+    for (const Entry& e : entries_)
+        if (e.control)
+            e.control->setGeometry(e.design.x() + static_cast<int>(e.right * dx),
+                                   e.design.y() + static_cast<int>(e.lower * dy),
+                                   e.design.width() + static_cast<int>(e.across * dx),
+                                   e.design.height() + static_cast<int>(e.down * dy));
+    if (resized_)
+        resized_();
+}
+
+bool FormGrowLayout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_ && event->type() == QEvent::Resize)
+        Apply();
+    return false;
+}
