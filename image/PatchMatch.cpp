@@ -285,8 +285,10 @@ PATCHMATCH_INLINE int searchWindow(const Search& search, int x0, int x1, int y0,
     return best;
 }
 
-// The bit count is one instruction where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The bit count is one instruction where the processor has it. The clones are chosen by a resolver
+// that runs while the program is loaded, before a thread checker's runtime is ready, so a build
+// under the thread checker keeps the portable code.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PATCHMATCH_CLONES __attribute__((target_clones("popcnt", "default")))
 #else
 #define PATCHMATCH_CLONES

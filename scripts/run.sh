@@ -41,6 +41,9 @@ stamp="$demo/sheets.done"
 if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ]; then
   rm -rf "$demo/sheets"
   "$sheets" "$template" "$list" "$demo/sheets" >/dev/null
+  # A blank-card set: the pages of the sheet with nothing filled in, for the blank-sheet screen.
+  rm -rf "$demo/blank-cards"
+  "$sheets" "$template" <(echo blank) "$demo/blank-cards" --number-group NONE >/dev/null
   touch "$stamp"
 fi
 
@@ -59,7 +62,7 @@ ln -sfn "$root/res" "$home/res"
 )
 chmod 600 "$home/scan.ini"
 cat >"$demo/dsm.ini" <<EOF
-folder=$demo/sheets
+folder=$demo/${TESSAL_DEMO_SCAN:-sheets}
 default=图片文件夹
 EOF
 
