@@ -3,6 +3,7 @@
 #include "common/CParam.h"
 #include "common/PathError.h"
 #include "common/Sosfile.h"
+#include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -60,19 +60,11 @@ bool WriteNewFile(const std::string& path, const void* bytes, std::size_t count)
     return ok;
 }
 
+// A folder, pipe or device is no file to read: refused like a missing one, never waited on.
 template <typename Byte>
 void ReadWholeFileInto(std::string& error, const std::string& path, std::vector<Byte>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || fs::is_directory(path, ec)) {
-        error = fmt::format("文件:{} 不存在!", path);
-        return;
-    }
-    std::vector<Byte> read;
-    char chunk[1024];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        read.insert(read.end(), chunk, chunk + in.gcount());
-    if (in.bad()) {
+    std::string read;
+    if (!readRegularFile(path, read)) {
         error = fmt::format("文件:{} 不存在!", path);
         return;
     }
