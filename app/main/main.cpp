@@ -6,6 +6,7 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
 #include "scan_room/CScanModelView.h"
+#include "scan_room/CScanView.h"
 #include "scan_room/CScanSSView.h"
 #include "scan_room/CScanSetupView.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         Screen::ScanSetup, [&app] { return std::make_unique<CScanSetupView>(app.m_user, app.MainFrame()); });
     CMainFrame::SetViewFactory(
         Screen::BlankScan, [&app] { return std::make_unique<CScanModelView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(Screen::RoomScan,
+                               [&app] { return std::make_unique<CScanView>(app.m_user, app.MainFrame()); });
     CMainFrame::SetViewFactory(Screen::RoomBatchScan,
                                [&app] { return std::make_unique<CScanSSView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))

@@ -1,0 +1,12 @@
+// The examinee rows.
+#include "scan_room/CScanView.h"
+
+// Not built yet.
+std::string CScanView::GetRoomNoText() const {
+    return m_roomText;
+}
+void CScanView::ShowExamineePage(int) {}
+std::string CScanView::BlankPageImagePath() const {
+    return {};
+}
+void CScanView::AdvanceModeValue() {}
