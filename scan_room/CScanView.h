@@ -267,6 +267,15 @@ public:
     const std::map<std::string, KS>& Examinees() const { return m_examinees; }
     bool HasTemplate() const { return m_template != nullptr; }
 
+    // Each work area adds what its tests need to reach below its line.
+    // -- scan run, page processing, failed pages, acceptance, rows --
+
+    // -- overwrites, image lists, list commands --
+
+    // -- saving, stashing, room choice, batch hooks --
+
+    // -- big rooms, checking, upload, exports --
+
 protected:
     void OnInitialUpdate() override;
     void OnDestroyView() override;
@@ -333,5 +342,15 @@ private:
 
     int m_turnedPage = 0;
     CMainFrame* m_frame;
+
+    // Each work area keeps its own private helpers and state below its line.
+    // -- scan run, page processing, failed pages, acceptance, rows --
+
+    // -- overwrites, image lists, list commands --
+
+    // -- saving, stashing, room choice, batch hooks --
+
+    // -- big rooms, checking, upload, exports --
+
     FormGrowLayout* m_layout = nullptr; // owned by the form
 };
