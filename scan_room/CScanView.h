@@ -149,6 +149,11 @@ public:
     void ShowExamineePage(int row);
     std::string BlankPageImagePath() const;
     void AdvanceModeValue();
+    // Appends a row of the record: the scanned-examinee form (every page present, the stored
+    // answers) or the unscanned form, in its colours; the new row's index.
+    int AddExamineeRow(const KS& ks, bool scanned);
+    // Gives a row the colours of its state and absent mark.
+    void ColourRow(int row);
 
     // ---- Overwrites: row r already has the record's page (throws like AcceptSheet) ----
     int AcceptOverwrite(OMR& record, int row, int quiet);

@@ -10,3 +10,5 @@ std::string CScanView::BlankPageImagePath() const {
     return {};
 }
 void CScanView::AdvanceModeValue() {}
+int CScanView::AddExamineeRow(const KS&, bool) { return -1; }
+void CScanView::ColourRow(int) {}
