@@ -1,7 +1,10 @@
 #include "ScanViewFixture.h"
 
 #include "platform/ui/UiIds.h"
+#include "platform/ui/UiScreenshot.h"
+
 #include "platform/ui/UiTestDriver.h"
+#include <QMainWindow>
 
 namespace {
 
@@ -17,6 +20,7 @@ TEST_F(ScanViewTest, OpensWithTheOperatorsSubjectAndItsLists) {
     EXPECT_EQ(view->GetDlgItemText(1483), "第1页");
     EXPECT_EQ(view->GetDlgItemText(1039), "选择试室-F3");
     ExpectTextsFit(view->Widget());
+    ui::UiScreenshot::Save(frame->Widget(), "room-screen-empty");
 }
 
 TEST(ScanViewRules, AbnormalNotes) {
