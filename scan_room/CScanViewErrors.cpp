@@ -75,8 +75,8 @@ int CScanView::HandleFailedPage(const std::string& message, const std::string& f
         return 0;
     }
     std::error_code ec;
-    if (fs::path(scanPath) != fs::path(error + "/" + base + CParam::TYPE.get()) && !fs::remove(scanPath, ec) &&
-        ec)
+    if (fs::path(scanPath) != fs::path(error + "/" + base + CParam::TYPE.get()) &&
+        !fs::remove(scanPath, ec) && ec)
         Message(fmt::format("删除文件失败:\n{}\n{}", scanPath, ec.message()));
     RefreshErrorList();
     return 0;
@@ -165,8 +165,8 @@ void CScanView::ProcessErrorImages(bool all) {
             int x = 0, y = 0, z = 0;
             if (page % 2 == 1 && page != m_nPages && RoomScanRules::ParseImageNumbers(name, x, y, z)) {
                 const int step = y % 2 == 1 ? 1 : -1;
-                ProcessErrorImage(folder, fmt::format("{}_{}_{}{}", x + step, y + step, z, CParam::TYPE.get()),
-                                  2);
+                ProcessErrorImage(folder,
+                                  fmt::format("{}_{}_{}{}", x + step, y + step, z, CParam::TYPE.get()), 2);
             }
         }
         if (g_stopCorrection != 0) {

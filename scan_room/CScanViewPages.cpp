@@ -23,10 +23,9 @@ bool Recognised(const OMR& record) {
     return record.status == 0 || record.status == 3;
 }
 
-// An unmarked number field reads as blanks: that is no number.
+// Positions of a number field left unmarked read as blanks: they are no part of the number.
 void DropBlankNumber(std::string& number) {
-    if (number.find_first_not_of(' ') == std::string::npos)
-        number.clear();
+    number = CUtils::TrimBlanks(number);
 }
 
 bool SameNumber(const std::string& a, const std::string& b) {
@@ -327,8 +326,8 @@ OMR CScanView::RecognizePage(const std::string& pageHint) {
             page = genPaperPage(m_template.get(), std::unique_ptr<TImageArea>(shown->copy()),
                                 CUtils::ToInt(pageHint), 1, options, false);
         else
-            page = genPaperPage(m_template.get(), std::unique_ptr<TImageArea>(shown->copy()), ExpectedNextPage(),
-                                0, options, false);
+            page = genPaperPage(m_template.get(), std::unique_ptr<TImageArea>(shown->copy()),
+                                ExpectedNextPage(), 0, options, false);
     } catch (const std::string& text) {
         record.msg = "生成页错误:" + text;
         record.status = 5;
@@ -392,8 +391,8 @@ std::string CScanView::ReadBarcode(TImageArea* image) {
 }
 
 void CScanView::RemoveBorders() {
-    m_image.ClearImageBorders(CParam::CROP_BORDER_L.get(), CParam::CROP_BORDER_T.get(), CParam::CROP_BORDER_R.get(),
-                              CParam::CROP_BORDER_B.get(), 255);
+    m_image.ClearImageBorders(CParam::CROP_BORDER_L.get(), CParam::CROP_BORDER_T.get(),
+                              CParam::CROP_BORDER_R.get(), CParam::CROP_BORDER_B.get(), 255);
 }
 
 int CScanView::PageHasFields(const std::string& pageText) const {

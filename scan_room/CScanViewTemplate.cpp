@@ -30,16 +30,16 @@ void CScanView::LoadTemplate() {
     } catch (const std::string& text) {
         ui::UiCommonDialogs::MessageBox(fmt::format("读取文件失败:{}", text), "错误", ui::MB_OK, Widget());
     }
-    m_pageGroups = BuildPageGroupNames(
-        m_template ? m_user.km.dtkface : 0, [this](int i) -> std::optional<std::vector<std::string>> {
-            m_template->currentPage = i;
-            const TMbPage* page = m_template->page(i);
-            if (page == nullptr)
-                return std::nullopt;
-            std::vector<std::string> names;
-            page->listQuestionGroupNames(names);
-            return names;
-        });
+    m_pageGroups = BuildPageGroupNames(m_template ? m_user.km.dtkface : 0,
+                                       [this](int i) -> std::optional<std::vector<std::string>> {
+                                           m_template->currentPage = i;
+                                           const TMbPage* page = m_template->page(i);
+                                           if (page == nullptr)
+                                               return std::nullopt;
+                                           std::vector<std::string> names;
+                                           page->listQuestionGroupNames(names);
+                                           return names;
+                                       });
 }
 
 void CScanView::LoadCropDefinition() {
