@@ -160,6 +160,9 @@ TEST_F(ScanViewSheetsTest, ChecksOfTypedValues) {
     EXPECT_EQ(view->ValidateRoomNo(""), "");
     EXPECT_EQ(view->ValidateRoomNo("12"), "");
     EXPECT_EQ(view->ValidateRoomNo("13"), "试室号必须为12");
+    EXPECT_EQ(view->BlankPageImagePath(), CParam::GetAppDir() + "/A4_150.jpg");
+    CParam::WIDTH = 200.0f;
+    EXPECT_EQ(view->BlankPageImagePath(), CParam::GetAppDir() + "/A4_200.jpg");
 }
 
 // The answer-key scan takes one page, keeps it as the key image and shows its result.
