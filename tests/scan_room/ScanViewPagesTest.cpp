@@ -134,3 +134,23 @@ TEST_F(ScanViewSheetsTest, ProcessingAllErrorImagesTakesTheBackPageAlong) {
 }
 
 } // namespace
+
+namespace {
+
+// A barcode read in place of the examinee number names no folder it may not.
+TEST_F(ScanViewSheetsTest, BarcodeThatCannotNameAFolderIsFiled) {
+    AnswerRoom12(FiveExaminees());
+    user.km.barcodeFlag = 1;
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260001", "")), 1), 1);
+    view->SetRunStartTime(5);
+    ShowPage(*view, Page(0, "", "../x"), home.file("shown.png"));
+    EXPECT_EQ(view->ProcessPage(0, 1001, 1001, CScanView::kModeLive, ""), CScanView::kModeLive);
+    EXPECT_EQ(SideText(RoomDir("error") + "/1001_1001_5.ini", "msg"),
+              "考生号\"../x\"不能用作文件或文件夹名:含有\".\"或\"..\"");
+    for (const auto& e : fs::recursive_directory_iterator(home.str()))
+        EXPECT_NE(e.path().filename(), "x") << e.path();
+}
+
+} // namespace
