@@ -1,6 +1,12 @@
 #include "ScanViewToolsFixture.h"
 
+#include "common/CUtils.h"
 #include "data/WSClient.h"
+#include "recognition/ResultDraw.h"
+#include "recognition/ResultString.h"
+#include "recognition/TMbTemplate.h"
+#include "recognition/TOmrGroup.h"
+#include "recognition/TPaperPage.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -66,10 +72,12 @@ TEST_F(BigRoom, ListModes) {
         server->ClearRequests();
     }
     // Not scanned rows keep the list's default colours; a scanned absent one is yellow.
-    const ui::UiColor plain = view->ExamineeList().CellBackColor(0, 0);
     driver.ExpectMessageBox(ui::IDYES);
     ExpectRoom("7");
     view->SendCommand(32825);
+    const int added = view->ExamineeList().AddItem("9");
+    const ui::UiColor plain = view->ExamineeList().CellBackColor(added, 0);
+    view->ExamineeList().DeleteItem(added);
     EXPECT_EQ(view->ExamineeList().CellBackColor(3, 0), plain);
     EXPECT_EQ(view->ExamineeList().CellBackColor(1, 0), ui::UiRgb(0xEB, 0xE3, 0x83));
     EXPECT_EQ(view->ExamineeList().CellBackColor(0, 0), ui::UiRgb(0xC5, 0xFE, 0xBA));
@@ -150,6 +158,27 @@ TEST_F(BigRoom, RemovesARowLocally) {
     EXPECT_TRUE(server->Requests().empty());
 }
 
+// A stored result of a page: one group of two options at (40, 30), the first one marked.
+std::string StoredResult() {
+    TMbTemplate templ(1);
+    TPaperPage page;
+    page.templ = &templ;
+    auto g = std::make_unique<TOmrGroup>(1, 2);
+    g->ogname = "S#1";
+    g->omrGroupDirection = 1;
+    g->omrType = 5;
+    g->x = 40;
+    g->y = 30;
+    g->width = 60;
+    g->height = 20;
+    g->allocAnswerTable();
+    g->ax = {4, 24, 34, 54};
+    g->ay = {3, 16};
+    g->answerTable[0] = "10";
+    page.groups.push_back(std::move(g));
+    return toResultString(&page);
+}
+
 class RoomChecking : public BigRoom {
 protected:
     // F11 typed where the keyboard focus is: the main frame's accelerator takes it outside the screen.
@@ -163,6 +192,11 @@ protected:
 // The checking cycle: F11 outside the screen fetches room 7 and shows its first examinee; inside
 // the screen F11 is swallowed; save as checked empties the room and may fetch the next one.
 TEST_F(RoomChecking, FetchesChecksAndSavesARoom) {
+    const std::string stored = StoredResult();
+    ServeStrings({{"26070001", "{1}" + stored + "{1}"}, {"26070002", ""}});
+    cv::Mat page(150, 200, CV_8UC1, cv::Scalar(255));
+    ASSERT_TRUE(
+        cv::imwrite(CUtils::MakeImagePath(CParam::PICDIR.get(), ".jpg", 2026, "01", "26070001", "1"), page));
     server->Script("/sgetcheckss", peers::MakeRoomReply(7));
     server->Script("/ssavecheckss", peers::Reply().Int(1).Text(""));
     CScanView* view = OpenScreen();
@@ -179,8 +213,16 @@ TEST_F(RoomChecking, FetchesChecksAndSavesARoom) {
     EXPECT_EQ(view->GetDlgItemText(1049), "7");
     EXPECT_EQ(Column(view->ExamineeList(), 1), (Texts{"T01", "T02"}));
     EXPECT_EQ(view->ExamineeList().GetFirstSelectedRow(), 0);
-    EXPECT_EQ(view->RecognitionStrings().at("26070001"), "{1}stored-1{1}");
+    // Row 0's page is shown with exactly the stored marks: drawn once more they are gone again.
+    CMyImageViewCtrl& image = view->ImageView();
+    ASSERT_NE(image.GetImage(), nullptr);
     Shoot(*view, "137-checking");
+    const QImage drawn = image.m_surface.Image();
+    drawResultString(&image, stored, false, false);
+    const QImage undone = image.m_surface.Image();
+    EXPECT_NE(drawn, undone);
+    image.DisplayImage(1);
+    EXPECT_EQ(undone, image.m_surface.Image());
 
     // Rows present: the question first; No keeps the room.
     driver.ExpectMessageBox(ui::IDNO, "当前还有考生在检查，\n确实要再获取下一未检查试室吗？");

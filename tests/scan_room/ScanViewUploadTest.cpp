@@ -2,6 +2,7 @@
 
 #include "common/CUtils.h"
 #include "scan_room/DirectUploadFiles.h"
+#include "tests/app/ReadOnlyFolder.h"
 
 #include <fstream>
 
@@ -153,6 +154,66 @@ TEST_F(Uploads, MarksExamineesForTheUploadSystem) {
     driver.ExpectMessageBox(ui::IDOK, "没有考生图片需要上传!");
     view->SendCommand(32809);
     EXPECT_EQ(server->Requests("/suploadkspic").size(), 2u);
+}
+
+// A stored page image of 200 x 150 with a dark square, as a scan leaves it.
+void WritePage(const std::string& path) {
+    cv::Mat page(150, 200, CV_8UC1, cv::Scalar(255));
+    cv::rectangle(page, {20, 20}, {50, 40}, cv::Scalar(0), cv::FILLED);
+    ASSERT_TRUE(cv::imwrite(path, page));
+}
+
+// Re-cropping every examinee rewrites each block from the stored pages and passes over pages never
+// scanned; a folder that cannot be written stops the run at its path, blocks already cut stay.
+TEST_F(Uploads, RecropsEveryExamineeAndStopsAtAFailedBlock) {
+    CParam::CLIP = 1;
+    for (const std::string k : {"26070001", "26070003"}) {
+        WritePage(PagePath(k, 1));
+        WritePage(PagePath(k, 2));
+        WriteFile(BlockPath(".png", k, "1"), 5, 'x');
+        WriteFile(BlockPath(".jpg", k, "2"), 5, 'x');
+    }
+    CScanView* view = OpenWithRows();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectMessageBox(ui::IDOK, "请要重新裁切的考生!");
+    view->SendCommand(32816);
+    driver.ExpectMessageBox(ui::IDNO, "确实要重新裁切所有考生吗?");
+    view->SendCommand(32817);
+    EXPECT_EQ(fs::file_size(BlockPath(".png", "26070001", "1")), 5u);
+
+    driver.ExpectMessageBox(ui::IDYES, "确实要重新裁切所有考生吗?");
+    driver.ExpectMessageBox(ui::IDOK, "裁切所有考生完成");
+    view->SendCommand(32817);
+    for (const std::string k : {"26070001", "26070003"}) {
+        const cv::Mat block = cv::imread(BlockPath(".png", k, "1"), cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(block.empty()) << k;
+        EXPECT_EQ(block.cols, 51); // the rectangle (10, 10)-(60, 40), both corners inside
+        EXPECT_EQ(block.rows, 31);
+        EXPECT_LT(block.at<unsigned char>(15, 15), 128); // the dark square, cut from page 1
+        EXPECT_FALSE(cv::imread(BlockPath(".jpg", k, "2")).empty()) << k;
+    }
+    EXPECT_FALSE(fs::exists(BlockPath(".png", "26070002", "1")));
+
+    // The third examinee's folder is read-only: the first examinee's blocks are cut, then the run stops.
+    for (const std::string k : {"26070001", "26070003"})
+        WriteFile(BlockPath(".png", k, "1"), 5, 'x');
+    const std::string locked = fs::path(BlockPath(".png", "26070003", "1")).parent_path();
+    fs::permissions(locked, fs::perms(0555));
+    {
+        NoPermissionOverride asUser;
+        driver.ExpectMessageBox(ui::IDYES);
+        driver.ExpectMessageBox(ui::IDOK, "保存裁切块出错，\n路径:" + BlockPath(".png", "26070003", "1"));
+        view->SendCommand(32817);
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_GT(fs::file_size(BlockPath(".png", "26070001", "1")), 5u);
+    EXPECT_EQ(fs::file_size(BlockPath(".png", "26070003", "1")), 5u);
+
+    UiTestInput::ClickRow(view->GetDlgItem(1034), 2);
+    driver.ExpectMessageBox(ui::IDYES, "确实要重新裁切所选考生吗?");
+    driver.ExpectMessageBox(ui::IDOK, "裁切所选考生完成");
+    view->SendCommand(32816);
+    EXPECT_GT(fs::file_size(BlockPath(".png", "26070003", "1")), 5u);
 }
 
 } // namespace
