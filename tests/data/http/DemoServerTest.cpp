@@ -131,6 +131,34 @@ TEST_F(DemoServer, FolderAnswersLoginAndTheStartUpCalls) {
     EXPECT_EQ(served.Requests("/slogout").size(), 1u);
 }
 
+// The rooms to check are handed out in their order until each is saved as checked.
+TEST_F(DemoServer, FolderHandsOutRoomsToCheck) {
+    Write(dir / "checks" / "2026_03.ini", "[Check]\nrooms=5,3\n");
+    peers::DemoFolder demo;
+    ASSERT_TRUE(demo.Load(dir, error)) << error;
+    peers::ServerOptions options;
+    options.appname = demo.appname();
+    peers::MarkingServer served(options);
+    demo.Install(served);
+    PointAt(served.port());
+    CParam::appname = "demo";
+    int room = 0;
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1) << error;
+    EXPECT_EQ(room, 5);
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 5); // handed out again until it is saved
+    ASSERT_EQ(WSClient::SaveCheckRoom(error, 2026, "03", 5), 1) << error;
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 3);
+    ASSERT_EQ(WSClient::SaveCheckRoom(error, 2026, "03", 3), 1);
+    room = -1;
+    const int result = WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room);
+    EXPECT_EQ(WSClient::CheckRoomAnswer(result, room), WSClient::RoomHandOut::Empty);
+    room = -1;
+    EXPECT_EQ(WSClient::CheckRoomAnswer(WSClient::GetCheckRoom(error, "SCAN01", 2026, "04", room), room),
+              WSClient::RoomHandOut::Empty);
+}
+
 TEST_F(DemoServer, FolderWithAnUnknownStatementIsRefused) {
     Write(dir / "queries" / "zz.txt", "sql: select * from secrets\nrow: 1\n");
     peers::DemoFolder demo;
