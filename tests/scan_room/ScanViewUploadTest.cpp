@@ -123,10 +123,12 @@ TEST(DirectUploadFiles, NothingToSendAndBadNumbers) {
     EXPECT_NE(error.find("考生号"), std::string::npos);
 }
 
-// Marking sends one request with the storage numbers in list order, whatever their scan state.
+// Marking sends one request with the storage numbers in list order, whatever their scan state,
+// to the server also in the direct-database mode.
 TEST_F(Uploads, MarksExamineesForTheUploadSystem) {
     CScanView* view = OpenWithRows();
     ASSERT_NE(view, nullptr);
+    CParam::usehttp = 0;
     driver.ExpectMenu(32809);
     driver.ExpectMessageBox(ui::IDYES, "确实要所有考生的图片吗?");
     driver.ExpectMessageBox(ui::IDOK,
