@@ -283,6 +283,7 @@ public:
     // -- saving, stashing, room choice, batch hooks --
 
     // -- big rooms, checking, upload, exports --
+    const std::map<std::string, std::string>& RecognitionStrings() const { return m_recognition; }
 
 protected:
     void OnInitialUpdate() override;
@@ -387,6 +388,18 @@ private:
     // -- saving, stashing, room choice, batch hooks --
 
     // -- big rooms, checking, upload, exports --
+    // The refresh of the image lists and counters after a room was loaded for listing or checking.
+    void ResetLoadedRoom();
+    // Rows of the fetched records, scanned or not; a big-room list also gives every examinee not
+    // scanned yet an empty recognition string.
+    void LoadListedRows(const std::vector<KS>& examinees, bool bigRoom);
+    // Cuts the blocks of one examinee again from the stored page images; false with the text.
+    bool RecropExaminee(const std::string& storageNo, std::string& error);
+    void SendUploadMarks(const std::vector<std::string>& storageNos, const std::string& done);
+    enum class ExportKind { All, Scanned, Statistics };
+    void ExportList(ExportKind kind);
+    // Copies the images of the room folder's sub-folder (with its own sub-folders) into "scan".
+    void ExtractKeptImages(const std::string& folder, const std::string& done);
 
     FormGrowLayout* m_layout = nullptr; // owned by the form
 };

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -97,18 +98,23 @@ TEST_F(DemoRunTest, TheDemoUserLogsInToTheMainWindowOfItsExam) {
     app.ExitInstance();
 }
 
-// The sheets run.sh renders are those of the examinees the demo server lists, room by room.
+// The sheets run.sh renders are those of the examinees the demo server lists as not scanned yet,
+// room by room (a room to check lists examinees scanned before).
 TEST_F(DemoRunTest, TheSheetListNamesTheExamineesOfTheRooms) {
     std::set<std::string> listed, sheets;
-    // The examinee number is the second cell of an examinee row.
+    // The examinee number is the second cell of an examinee row, the scan flag the sixth.
     for (const auto& entry : fs::directory_iterator(data.file("queries"))) {
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);)
             if (line.rfind("sql: select k.zwh, k.ksh", 0) == 0)
                 for (std::string row; std::getline(in, row);)
                     if (row.rfind("row: ", 0) == 0) {
-                        const auto first = row.find('\t');
-                        listed.insert(row.substr(first + 1, row.find('\t', first + 1) - first - 1));
+                        std::vector<std::string> cells;
+                        std::stringstream rest(row.substr(5));
+                        for (std::string cell; std::getline(rest, cell, '\t');)
+                            cells.push_back(cell);
+                        if (cells.size() > 5 && cells[5] == "0")
+                            listed.insert(cells[1]);
                     }
     }
     std::ifstream list(fs::path(TESSAL_DEMO_DIR) / "examinees.txt");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -64,6 +65,17 @@ protected:
                                            outputs.forms);
     }
 
+    // The folder served in process, the client pointed at it.
+    std::unique_ptr<peers::MarkingServer> Serve(const peers::DemoFolder& demo) {
+        peers::ServerOptions options;
+        options.appname = demo.appname();
+        auto served = std::make_unique<peers::MarkingServer>(options);
+        demo.Install(*served);
+        PointAt(served->port());
+        CParam::appname = demo.appname();
+        return served;
+    }
+
     struct Outputs {
         CUser user;
         Km km;
@@ -76,12 +88,7 @@ protected:
 TEST_F(DemoServer, FolderAnswersLoginAndTheStartUpCalls) {
     peers::DemoFolder demo;
     ASSERT_TRUE(demo.Load(dir, error)) << error;
-    peers::ServerOptions options;
-    options.appname = demo.appname();
-    peers::MarkingServer served(options);
-    demo.Install(served);
-    PointAt(served.port());
-    CParam::appname = "demo";
+    auto served = Serve(demo);
 
     ASSERT_EQ(Login("SCAN01", "pw1"), 1) << error;
     EXPECT_EQ(outputs.user.userid, "SCAN01");
@@ -128,7 +135,30 @@ TEST_F(DemoServer, FolderAnswersLoginAndTheStartUpCalls) {
     EXPECT_EQ(Login("SCAN01", "pw1"), -1);
     EXPECT_EQ(Login("SCAN01", "pw2"), 1);
     WSClient::Logout();
-    EXPECT_EQ(served.Requests("/slogout").size(), 1u);
+    EXPECT_EQ(served->Requests("/slogout").size(), 1u);
+}
+
+// The rooms to check are handed out in their order until each is saved as checked.
+TEST_F(DemoServer, FolderHandsOutRoomsToCheck) {
+    Write(dir / "checks" / "2026_03.ini", "[Check]\nrooms=5,3\n");
+    peers::DemoFolder demo;
+    ASSERT_TRUE(demo.Load(dir, error)) << error;
+    auto served = Serve(demo);
+    int room = 0;
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1) << error;
+    EXPECT_EQ(room, 5);
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 5); // handed out again until it is saved
+    ASSERT_EQ(WSClient::SaveCheckRoom(error, 2026, "03", 5), 1) << error;
+    ASSERT_EQ(WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 3);
+    ASSERT_EQ(WSClient::SaveCheckRoom(error, 2026, "03", 3), 1);
+    room = -1;
+    const int result = WSClient::GetCheckRoom(error, "SCAN01", 2026, "03", room);
+    EXPECT_EQ(WSClient::CheckRoomAnswer(result, room), WSClient::RoomHandOut::Empty);
+    room = -1;
+    EXPECT_EQ(WSClient::CheckRoomAnswer(WSClient::GetCheckRoom(error, "SCAN01", 2026, "04", room), room),
+              WSClient::RoomHandOut::Empty);
 }
 
 TEST_F(DemoServer, FolderWithAnUnknownStatementIsRefused) {

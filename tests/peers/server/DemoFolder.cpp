@@ -4,6 +4,7 @@
 #include "common/CUtils.h"
 #include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletReplies.h"
+#include "tests/peers/server/ServletScripts.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -84,6 +86,7 @@ struct DemoFolder::State {
 
     std::mutex mutex;
     std::map<std::string, std::string> changedPasswords; // user id -> password
+    std::set<std::string> checkedRooms;                  // "testh_kmh_room" saved as checked
     int sessions = 0;
 
     std::string Password(const std::string& userid, Record& user) {
@@ -186,6 +189,34 @@ struct DemoFolder::State {
         return r;
     }
 
+    // The next room of checks/<testh>_<kmh>.ini not yet saved as checked; room 0 when none is left.
+    Reply CheckRoom(const Request& req) {
+        auto in = req.fields();
+        in->Text(); // user id: every user of the subject checks the same rooms
+        const int testh = in->Int();
+        const std::string subject = std::to_string(testh) + "_" + in->Text();
+        if (!CUtils::IsSafePathComponent(subject))
+            return MakeRoomReply(0);
+        Record check(folder / "checks", subject, "Check");
+        std::lock_guard lock(mutex);
+        for (const std::string& item : CUtils::SplitItems(check.Text("rooms"), ',')) {
+            const int room = CUtils::ToInt(item);
+            if (room > 0 && checkedRooms.count(subject + "_" + std::to_string(room)) == 0)
+                return MakeRoomReply(room);
+        }
+        return MakeRoomReply(0);
+    }
+
+    Reply SaveCheckedRoom(const Request& req) {
+        auto in = req.fields();
+        const int testh = in->Int();
+        const std::string subject = std::to_string(testh) + "_" + in->Text();
+        const int room = in->Int();
+        std::lock_guard lock(mutex);
+        checkedRooms.insert(subject + "_" + std::to_string(room));
+        return Reply().Int(1).Text("");
+    }
+
     QueryRows Rows(const Statement& s) const {
         auto it = answers.find(s.sql);
         if (it == answers.end())
@@ -286,6 +317,8 @@ void DemoFolder::Install(MarkingServer& server) const {
     server.Script("/schangepwd", guarded(&State::ChangePassword));
     server.Script("/syxxcenter", guarded(&State::Centre));
     server.Script("/slogout", Reply().Int(1).Text(""));
+    server.Script("/sgetcheckss", guarded(&State::CheckRoom));
+    server.Script("/ssavecheckss", guarded(&State::SaveCheckedRoom));
     for (const auto& [sql, list] : state->answers)
         server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
 }

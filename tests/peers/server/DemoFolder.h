@@ -28,9 +28,10 @@ public:
     bool Load(const std::filesystem::path& folder, std::string& error);
     const std::string& appname() const;
 
-    // Scripts "/slogin", "/slogout", "/schangepwd", "/syxxcenter" and the known statements of
-    // "/squery" from the folder. Users, subjects, files and centres are read at each request, so
-    // the folder may change while the server runs; changed passwords are kept in memory only.
+    // Scripts "/slogin", "/slogout", "/schangepwd", "/syxxcenter", the room checks "/sgetcheckss"
+    // and "/ssavecheckss" and the known statements of "/squery" from the folder. Users, subjects, files and
+    // centres are read at each request, so the folder may change while the server runs; changed passwords are
+    // kept in memory only.
     void Install(MarkingServer& server) const;
 
 private:
