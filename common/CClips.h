@@ -23,4 +23,10 @@ public:
     std::string fntype; // image file extension of the block, with its leading "."
     int spareInt = 0;   // not filled by the data layer
     std::string spare;  // not filled by the data layer
+
+    // The extension a block image is saved under: its own type, else the image type of the
+    // settings. The server gives a block without a type as "." alone, which names no format.
+    std::string FileType(const std::string& imageType) const {
+        return fntype.empty() || fntype == "." ? imageType : fntype;
+    }
 };

@@ -326,8 +326,8 @@ int CScanView::SaveSheetImages(const std::string& room, const std::string& stora
         std::string path;
         int rc = 0;
         try {
-            path = CUtils::MakeCardImageFilePath(root, clip.fntype.empty() ? type : clip.fntype, clip.testh,
-                                                 clip.kmh, storageNumber, clip.dth, clip.kno);
+            path = CUtils::MakeCardImageFilePath(root, clip.FileType(type), clip.testh, clip.kmh,
+                                                 storageNumber, clip.dth, clip.kno);
             rc = m_image.SaveImageRegion(clip.x1 - dx, clip.y1 - dy, clip.x2 - dx, clip.y2 - dy, path,
                                          storageNumber, quality, clip.xlen);
         } catch (const PathError& e) {

@@ -36,7 +36,7 @@ bool Collect(std::string& error, const std::string& root, const std::string& ext
                 return false;
         }
         for (const CClips& clip : clips) {
-            const std::string own = clip.fntype.empty() ? ext : clip.fntype;
+            const std::string own = clip.FileType(ext);
             const std::string path =
                 CUtils::MakeImageFolder(root, clip.testh, clip.kmh, storageNo, 0, 0) + "/" +
                 CUtils::MakeImageFileName(clip.testh, clip.kmh, own, storageNo, clip.dth, clip.kno);

@@ -29,4 +29,13 @@ TEST(ScanViewRules, AbnormalNotes) {
     EXPECT_TRUE(CScanView::IsAbnormalNote("污损"));
 }
 
+TEST(ScanViewRules, BlockImagesWithoutATypeTakeTheImageType) {
+    // The server gives a block without a type as "." alone: its images must still be pictures.
+    for (auto [own, expected] : {std::pair{"", ".jpg"}, std::pair{".", ".jpg"}, std::pair{".png", ".png"}}) {
+        CClips clip;
+        clip.fntype = own;
+        EXPECT_EQ(clip.FileType(".jpg"), expected) << own;
+    }
+}
+
 } // namespace
