@@ -352,6 +352,22 @@ private:
     // -- scan run, page processing, failed pages, acceptance, rows --
 
     // -- overwrites, image lists, list commands --
+    enum class RoomFolder { Scan, Error, Backup };
+    // The loaded room's folder of that kind, created when missing; empty when no room is loaded,
+    // or when the folder cannot be made (then after telling the operator).
+    std::string RoomImageFolder(RoomFolder which);
+    // Removes a file of the room's folders; false after showing why when it could not be removed.
+    bool RemoveRoomFile(const std::string& path);
+    // The image of error-list row and then its side file; false when a removal failed (shown).
+    bool RemoveErrorImage(const std::string& folder, int row);
+    // Rights and modes of a recognition of listed images, the defer-errors check remembered;
+    // false after telling the operator about the missing right.
+    bool BeginListRecognition(int& deferErrors);
+    void RunRecognitionDialog(int allRows);
+    // Puts a file into the image control and shows it; false when it could not be loaded.
+    bool ShowImageFile(const std::string& path);
+    // Reads the controls; false after "试室不存在,请先选择试室" when no room is loaded.
+    bool RoomChosenOrTell();
 
     // -- saving, stashing, room choice, batch hooks --
 

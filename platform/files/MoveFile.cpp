@@ -1,36 +1,16 @@
 #include "platform/files/MoveFile.h"
 
-#include "platform/files/ReplaceFile.h"
+#include "platform/files/CopyFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 
 bool moveFile(const std::string& from, const std::string& target) {
     if (std::rename(from.c_str(), target.c_str()) == 0)
         return true;
     if (errno != EXDEV)
         return false;
-    struct stat source {};
-    if (::stat(from.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
-        return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(from.c_str(), "rb"), &std::fclose);
-    if (!in)
-        return false;
-    const bool copied = replaceFile(
-        target,
-        [&](std::FILE* out) {
-            char buffer[1 << 16];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
-                if (std::fwrite(buffer, 1, n, out) != n)
-                    return false;
-            return std::ferror(in.get()) == 0;
-        },
-        static_cast<int>(source.st_mode & 07777));
-    in.reset();
-    return copied && ::unlink(from.c_str()) == 0;
+    return copyFile(from, target) && ::unlink(from.c_str()) == 0;
 }
