@@ -378,6 +378,10 @@ private:
     bool ShowImageFile(const std::string& path);
     // Reads the controls; false after "试室不存在,请先选择试室" when no room is loaded.
     bool RoomChosenOrTell();
+    // The colours of a row's state, white for a row put back to unscanned.
+    void ColourResetRow(int row);
+    // Back to unscanned: answers, messages and pages cleared; numbers, name, card and room kept.
+    void InitialiseRow(int row);
 
     // -- saving, stashing, room choice, batch hooks --
 
