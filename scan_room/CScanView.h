@@ -383,10 +383,8 @@ private:
     void LogAbnormalSheet(const OMR& record);
 
     // -- overwrites, image lists, list commands --
-    enum class RoomFolder { Scan, Error, Backup };
-    // The loaded room's folder of that kind, created when missing; empty when no room is loaded,
-    // or when the folder cannot be made (then after telling the operator).
-    std::string RoomImageFolder(RoomFolder which);
+    // RoomFolder of a loaded room; empty without one (room number 0).
+    std::string LoadedRoomFolder(std::string (*builder)(int, const std::string&, int));
     // Removes a file of the room's folders; false after showing why when it could not be removed.
     bool RemoveRoomFile(const std::string& path);
     // The image of error-list row and then its side file; false when a removal failed (shown).

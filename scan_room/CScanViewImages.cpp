@@ -30,25 +30,8 @@ constexpr ui::UiColor kAlarmBack = ui::UiRgb(255, 0, 0);
 
 } // namespace
 
-std::string CScanView::RoomImageFolder(RoomFolder which) {
-    const int room = std::atoi(GetRoomNoText().c_str());
-    if (room == 0)
-        return {};
-    const int testh = m_user.km.testh;
-    const std::string& kmh = m_user.km.kmh;
-    try {
-        switch (which) {
-        case RoomFolder::Scan:
-            return CParam::GetRoomScanDir(testh, kmh, room);
-        case RoomFolder::Error:
-            return CParam::GetRoomErrorDir(testh, kmh, room);
-        case RoomFolder::Backup:
-            return CParam::GetRoomBackupDir(testh, kmh, room);
-        }
-    } catch (const std::exception& e) {
-        Message(e.what());
-    }
-    return {};
+std::string CScanView::LoadedRoomFolder(std::string (*builder)(int, const std::string&, int)) {
+    return std::atoi(GetRoomNoText().c_str()) == 0 ? std::string() : RoomFolder(builder);
 }
 
 bool CScanView::RemoveRoomFile(const std::string& path) {
@@ -84,7 +67,7 @@ bool CScanView::RoomChosenOrTell() {
 
 void CScanView::RefreshErrorList() {
     m_errorList.DeleteAllItems();
-    const std::string folder = RoomImageFolder(RoomFolder::Error);
+    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
     if (folder.empty())
         return;
     std::vector<std::string> names = CUtils::ListFiles(folder, CParam::TYPE.get());
@@ -101,7 +84,7 @@ void CScanView::RefreshErrorList() {
 
 void CScanView::RefreshUnrecognisedList() {
     m_unrecognisedList.DeleteAllItems();
-    const std::string folder = RoomImageFolder(RoomFolder::Scan);
+    const std::string folder = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (folder.empty())
         return;
     for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get()))
@@ -118,7 +101,7 @@ void CScanView::OnDeleteSelectedErrors() {
     }
     if (Ask("确定要删除该图片吗?") != ui::IDYES)
         return;
-    const std::string folder = RoomImageFolder(RoomFolder::Error);
+    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
     if (folder.empty())
         return;
     for (int row : rows)
@@ -135,7 +118,7 @@ void CScanView::OnDeleteAllErrors() {
     }
     if (Ask("确定要删除所有图片吗?") != ui::IDYES)
         return;
-    const std::string folder = RoomImageFolder(RoomFolder::Error);
+    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
     if (folder.empty())
         return;
     for (int row = 0; row < count; ++row) {
@@ -183,7 +166,7 @@ void CScanView::OnRecognizeSelected() {
         return;
     }
     m_runStart = GetDayMillis();
-    const std::string folder = RoomImageFolder(RoomFolder::Scan);
+    const std::string folder = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (folder.empty() || !ShowImageFile(folder + "/" + m_unrecognisedList.GetItemText(row, 0))) {
         Message("图片不存在!");
         restore();
@@ -218,8 +201,8 @@ void CScanView::OnBackupImages() {
         return;
     if (Ask("确实要将备份当前试室图片吗?") != ui::IDYES)
         return;
-    const std::string scan = RoomImageFolder(RoomFolder::Scan);
-    const std::string backup = RoomImageFolder(RoomFolder::Backup);
+    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
     if (scan.empty() || backup.empty())
         return;
     const std::vector<std::string> failed = MoveImages(scan, backup, CParam::TYPE.get());
@@ -232,7 +215,7 @@ void CScanView::OnClearBackup() {
         return;
     if (Ask("确实要清除试室备份图片吗?") != ui::IDYES)
         return;
-    const std::string backup = RoomImageFolder(RoomFolder::Backup);
+    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
     if (backup.empty())
         return;
     for (const std::string& name : CUtils::ListFiles(backup, CParam::TYPE.get()))
@@ -253,8 +236,8 @@ void CScanView::RestoreFromBackup(int ask) {
         if (Ask("确实要从试室备份恢复图片吗?") != ui::IDYES)
             return;
     }
-    const std::string backup = RoomImageFolder(RoomFolder::Backup);
-    const std::string scan = RoomImageFolder(RoomFolder::Scan);
+    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
+    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (!backup.empty() && !scan.empty()) {
         const std::vector<std::string> failed = MoveImages(backup, scan, CParam::TYPE.get());
         // The batch walk restores without a word, unless an image stays behind in "backup".
@@ -275,7 +258,7 @@ void CScanView::OnExtractExamineeImages() {
         return;
     const std::string ksh = m_examineeList.GetItemText(row, kColStorageNo);
     const int t = GetDayMillis();
-    const std::string scan = RoomImageFolder(RoomFolder::Scan);
+    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (scan.empty())
         return;
     std::string names;
@@ -324,7 +307,7 @@ void CScanView::OnDeleteSelectedImages() {
     }
     if (Ask("确实要删除所选图片吗?") != ui::IDYES)
         return;
-    const std::string scan = RoomImageFolder(RoomFolder::Scan);
+    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (scan.empty())
         return;
     // Images waiting in "scan" have no side file.
@@ -345,7 +328,7 @@ void CScanView::OnDeleteAllImages() {
     }
     if (Ask("确实要删除所有图片吗?") != ui::IDYES)
         return;
-    const std::string scan = RoomImageFolder(RoomFolder::Scan);
+    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (scan.empty())
         return;
     for (int row = 0; row < count; ++row)
@@ -356,7 +339,7 @@ void CScanView::OnDeleteAllImages() {
 }
 
 bool CScanView::MoveToBackup(const std::string& imagePath) {
-    const std::string backup = RoomImageFolder(RoomFolder::Backup);
+    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
     if (backup.empty() || !moveFile(imagePath, backup + "/" + CUtils::GetFileNameOfPath(imagePath)))
         return false;
     // The side file goes only with its image: an image that stays keeps its row and message.

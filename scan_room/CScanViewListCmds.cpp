@@ -4,6 +4,7 @@
 // with the next save.
 #include "scan_room/CScanView.h"
 
+#include "common/CParam.h"
 #include "common/CUtils.h"
 #include "review/CViewOMRDlg.h"
 #include "scan_room/ListCommandRules.h"
@@ -192,14 +193,14 @@ void CScanView::OnExamineeListDblClk(int) {
 
 void CScanView::OnErrorListDblClk() {
     const int row = m_errorList.GetFirstSelectedRow();
-    const std::string folder = row < 0 ? std::string() : RoomImageFolder(RoomFolder::Error);
+    const std::string folder = row < 0 ? std::string() : LoadedRoomFolder(&CParam::GetRoomErrorDir);
     if (!folder.empty())
         ShowImageFile(folder + "/" + m_errorList.GetItemText(row, 2));
 }
 
 void CScanView::OnUnrecognisedListDblClk() {
     const int row = m_unrecognisedList.GetFirstSelectedRow();
-    const std::string folder = row < 0 ? std::string() : RoomImageFolder(RoomFolder::Scan);
+    const std::string folder = row < 0 ? std::string() : LoadedRoomFolder(&CParam::GetRoomScanDir);
     if (!folder.empty())
         ShowImageFile(folder + "/" + m_unrecognisedList.GetItemText(row, 0));
 }
