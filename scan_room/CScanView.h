@@ -401,6 +401,10 @@ private:
     void ColourResetRow(int row);
     // Back to unscanned: answers, messages and pages cleared; numbers, name, card and room kept.
     void InitialiseRow(int row);
+    // The "覆盖" log entry of a confirmed overwrite, with the new page shown and the stored page
+    // (when it was shown in the confirmation) copied into the room's "over" folder.
+    void LogOverwrite(const OMR& record, const std::string& examineeNo, const std::string& seat,
+                      const std::string& storedPath);
 
     // -- saving, stashing, room choice, batch hooks --
 
