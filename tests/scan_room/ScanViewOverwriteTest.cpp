@@ -1,4 +1,4 @@
-#include "ScanViewSheetsFixture.h"
+#include "ScanViewRoom12Fixture.h"
 
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiTestDriver.h"
@@ -10,6 +10,8 @@
 namespace {
 
 using namespace OverwriteRules;
+
+using ScanViewOverwrite = ScanViewRoom12Test;
 
 TEST(OverwriteRules, AlreadyScannedText) {
     OMR record;
@@ -66,64 +68,6 @@ TEST(OverwriteRules, EditsOfOneSide) {
         EXPECT_EQ(edit.zwh, c.zwh) << c.what;
     }
 }
-
-// Room 12 with two examinees, the first scanned completely; a page of the first is fed again.
-class ScanViewOverwrite : public ScanViewSheetsTest {
-protected:
-    void SetUp() override {
-        ScanViewSheetsTest::SetUp();
-        CParam::CLIP = 0;
-    }
-    void ScanFirstExaminee(int pages = 2) {
-        examinees = {{1, "20260001", "900001"}, {2, "20260002", "900002"}};
-        AnswerRoom12(examinees);
-        std::vector<cv::Mat> fed;
-        for (int i = 0; i < std::min(pages, 2); ++i)
-            fed.push_back(Page(i, "20260001"));
-        Feed(fed);
-        view = OpenScreen();
-        ASSERT_NE(view, nullptr);
-        ExpectRunEnd(1033);
-        view->PressButton(1002);
-        ASSERT_EQ(view->GetRoomNoText(), "12");
-    }
-    // Page index of the sheet, filled for the examinee with other answers than the first time.
-    cv::Mat Rescan(int index, const std::string& number) const {
-        const TMbPage& page = *tpl->page(index);
-        RenderOptions o;
-        o.fills = SheetRenderer::fillsForText(*page.findGroup("KSH"), number);
-        for (auto& f : SheetRenderer::fillsForAnswers(*page.findGroup(index == 0 ? "S#1-5" : "S#9-13"),
-                                                      {"B", "B", "B", "B", "B"}))
-            o.fills.push_back(f);
-        return SheetRenderer::render(*tpl, index, o);
-    }
-    // Scans the fed pages as a run of their own.
-    void ScanAgain(const std::vector<cv::Mat>& pages) {
-        Feed(pages);
-        ExpectRunEnd(1033);
-        view->PressButton(1002);
-    }
-    std::string Cell(int row, int column) { return view->ExamineeList().GetItemText(row, column); }
-    std::string Over(const std::string& storage) { return RoomDir("over") + "/" + storage; }
-    // Processes the first error image again, answering the confirmation with answer.
-    void ProcessFirstError(const ui::UiTestDriver::DialogAnswer& answer) {
-        ASSERT_EQ(view->ErrorList().GetItemCount(), 1);
-        driver.ExpectDialog(COverConfirmDLG::IDD, answer);
-        view->ErrorList().SelectRow(0);
-        view->PressButton(1181);
-    }
-    static std::vector<std::string> Matching(const std::vector<std::string>& names,
-                                             const std::string& pattern) {
-        std::vector<std::string> found;
-        for (const std::string& n : names)
-            if (std::regex_match(n, std::regex(pattern)))
-                found.push_back(n);
-        return found;
-    }
-
-    std::vector<Examinee> examinees;
-    CScanView* view = nullptr;
-};
 
 // The default screen files a rescanned page as an error with the already-scanned text; processed
 // again from the error list it opens the confirmation, which confirmed without edits keeps a new

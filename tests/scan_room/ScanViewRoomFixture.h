@@ -10,6 +10,21 @@
 #include <algorithm>
 #include <set>
 
+// The texts of one column of a list, row by row.
+inline std::vector<std::string> Column(CSortListCtrl& list, int column) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        texts.push_back(list.GetItemText(r, column));
+    return texts;
+}
+
+// Selects that row alone.
+inline void Select(CSortListCtrl& list, int row) {
+    for (int r : list.GetSelectedRows())
+        list.SelectRow(r, false);
+    list.SelectRow(row);
+}
+
 class ScanViewRoomTest : public ScanViewTest {
 protected:
     using Names = std::set<std::string>;
@@ -56,12 +71,6 @@ protected:
             names.insert(e.path().filename().string());
         return names;
     }
-    static std::vector<std::string> Column(CSortListCtrl& list, int column) {
-        std::vector<std::string> texts;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            texts.push_back(list.GetItemText(r, column));
-        return texts;
-    }
 
     // An examinee row as the room loading writes it: seat, numbers, name, state, progress,
     // absent mark and answers; the storage number is the examinee number.
@@ -70,11 +79,6 @@ protected:
                const std::string& answers = "") {
         return view->ExamineeList().InsertRow(-1, {std::to_string(seat), ksh, name, state, progress, "A",
                                                    absent, answers, "", "", view->GetRoomNoText(), "", ksh});
-    }
-    void Select(CSortListCtrl& list, int row) {
-        for (int r : list.GetSelectedRows())
-            list.SelectRow(r, false);
-        list.SelectRow(row);
     }
     // The stored whole-page image of an examinee's page.
     static std::string StoredPage(const std::string& ksh, int page) {
