@@ -120,5 +120,36 @@ protected:
         });
     }
 
+    // Closes the screen as the operator does, so that the next test step opens a new one.
+    void CloseScreen() {
+        driver.ExpectMessageBox(ui::IDYES, "确实要退出试室扫描");
+        frame->ScreenFrame(Screen::RoomScan)->SendClose();
+        ASSERT_EQ(frame->ScreenFrame(Screen::RoomScan), nullptr);
+    }
+    static OMR Sheet(const std::string& ksh, const std::string& zwh, const std::string& page = "1") {
+        OMR r;
+        r.ksh = ksh;
+        r.zwh = zwh;
+        r.page = page;
+        return r;
+    }
+    // The text a refused sheet is thrown with; empty when it is accepted.
+    static std::string Refusal(CScanView& view, OMR record) {
+        try {
+            view.AcceptSheet(record, 1);
+        } catch (const std::string& text) {
+            return text;
+        }
+        return {};
+    }
+
     std::unique_ptr<TMbTemplate> tpl;
 };
+
+// Helpers of the page and acceptance tests: a page shown as a source puts it into the image control.
+inline void ShowPage(CScanView& view, const cv::Mat& page, const std::string& path) {
+    ASSERT_TRUE(cv::imwrite(path, page));
+    view.ImageView().ReleaseImage();
+    ASSERT_EQ(view.ImageView().LoadImageFile(path), 1);
+    view.ImageView().DisplayImage(1);
+}
