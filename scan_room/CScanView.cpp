@@ -295,6 +295,9 @@ bool CScanView::PreTranslateKey(int vk, bool down) {
     case ui::VK_F12:
         return true;
     default:
+        // The examinee list looks at its keys before it moves its selection with them.
+        if (QWidget* list = m_examineeList.Widget(); list != nullptr && list->hasFocus())
+            OnExamineeListKeyDown(vk);
         return ui::UiDialog::PreTranslateKey(vk, down);
     }
 }

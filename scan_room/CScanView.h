@@ -384,6 +384,28 @@ private:
     void LogAbnormalSheet(const OMR& record);
 
     // -- overwrites, image lists, list commands --
+    // RoomFolder of a loaded room; empty without one (room number 0).
+    std::string LoadedRoomFolder(std::string (*builder)(int, const std::string&, int));
+    // Removes a file of the room's folders; false after showing why when it could not be removed.
+    bool RemoveRoomFile(const std::string& path);
+    // The image of error-list row and then its side file; false when a removal failed (shown).
+    bool RemoveErrorImage(const std::string& folder, int row);
+    // Rights and modes of a recognition of listed images, the defer-errors check remembered;
+    // false after telling the operator about the missing right.
+    bool BeginListRecognition(int& deferErrors);
+    void RunRecognitionDialog(int allRows);
+    // Puts a file into the image control and shows it; false when it could not be loaded.
+    bool ShowImageFile(const std::string& path);
+    // Reads the controls; false after "试室不存在,请先选择试室" when no room is loaded.
+    bool RoomChosenOrTell();
+    // The colours of a row's state, white for a row put back to unscanned.
+    void ColourResetRow(int row);
+    // Back to unscanned: answers, messages and pages cleared; numbers, name, card and room kept.
+    void InitialiseRow(int row);
+    // The "覆盖" log entry of a confirmed overwrite, with the new page shown and the stored page
+    // (when it was shown in the confirmation) copied into the room's "over" folder.
+    void LogOverwrite(const OMR& record, const std::string& examineeNo, const std::string& seat,
+                      const std::string& storedPath);
 
     // -- saving, stashing, room choice, batch hooks --
 

@@ -55,6 +55,8 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 home="$demo/home"
 mkdir -p "$home" "$demo/pic"
 ln -sfn "$root/res" "$home/res"
+# Installation files of the program folder: the blank pages of the blank-paper command.
+cp "$build/app/A4_150.jpg" "$build/app/A4_200.jpg" "$home/"
 (
   umask 077
   sed -e "s|@PORT@|$port|" -e "s|@DEMO@|$demo|" "$root/scripts/demo/scan.ini" >"$home/scan.ini.new"

@@ -1,9 +1,9 @@
-// Copying a file over another without ever leaving a half-written one in its place.
+// Copying a file without ever leaving a half-written one in its place.
 #pragma once
 
 #include <string>
 
-// Copies the regular file from to target through a file written beside target and renamed over
-// it (replaceFile), with the mode of from. An existing target is replaced. False when the copy
-// did not happen: target is left as it was.
+// Copies the regular file from to target through the write-aside of replaceFile: a replaced
+// target keeps its mode, a new one gets the mode of from. False when from is no regular file or
+// the copy failed; target is then left as it was.
 bool copyFile(const std::string& from, const std::string& target);

@@ -129,8 +129,10 @@ TEST_F(ScanViewSheetsTest, ProcessingAllErrorImagesTakesTheBackPageAlong) {
     QTest::keyClick(view->Widget(), Qt::Key_F7);
     EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "11");
     EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColState), "已完成");
-    // Pages processed by hand make no backup copy of their own.
-    EXPECT_TRUE(Names(RoomDir("backup")).empty());
+    // Pages processed by hand make no backup copy of their own: "backup" holds the two handled
+    // error images, moved there.
+    EXPECT_EQ(Names(RoomDir("backup")), (std::vector<std::string>{"1003_1001_1.jpg", "1004_1002_1.jpg"}));
+    EXPECT_TRUE(Names(RoomDir("error")).empty());
 }
 
 } // namespace
