@@ -274,6 +274,9 @@ public:
 
     // Each work area adds what its tests need to reach below its line.
     // -- scan run, page processing, failed pages, acceptance, rows --
+    // Writes an accepted page into row r (progress, answers, recognition string, state, abnormal
+    // sheet log); the overwrite branch calls it once an overwrite is confirmed. Returns 1.
+    int RecordAcceptedPage(OMR& record, int row);
 
     // -- overwrites, image lists, list commands --
 
@@ -354,6 +357,13 @@ private:
 
     // Each work area keeps its own private helpers and state below its line.
     // -- scan run, page processing, failed pages, acceptance, rows --
+    void LoadRoomFromSheet(OMR& record);
+    void SetRoomText(const std::string& room);
+    int RowWithText(int column, const std::string& text) const;
+    void AddDemoRow(OMR& record);
+    void AddFetchedRow(OMR& record, bool rescan);
+    int FindSheetRow(OMR& record);
+    void LogAbnormalSheet(const OMR& record);
 
     // -- overwrites, image lists, list commands --
 

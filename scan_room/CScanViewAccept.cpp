@@ -1,21 +1,340 @@
-// Sheet acceptance and the images kept of a sheet.
+// Sheet acceptance: the checks of a recognised page against the operator and the room, the room
+// loaded from the first sheet, the examinee's row found and updated, and the images kept of a sheet.
 #include "scan_room/CScanView.h"
 
-// Not built yet.
-int CScanView::AcceptSheet(OMR&, int) {
+#include "common/CParam.h"
+#include "common/CUtils.h"
+#include "common/PathError.h"
+#include "common/SS.h"
+#include "data/LCClient.h"
+#include "data/WSClient.h"
+#include "scan_room/RoomScanRules.h"
+
+#include <fmt/format.h>
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& text) {
+    throw text;
+}
+
+// A number that will name the examinee's folders and files.
+void CheckNumber(const std::string& number) {
+    try {
+        CUtils::CheckPathComponent(number, "考生号");
+    } catch (const PathError& e) {
+        Refuse(e.what());
+    }
+}
+
+} // namespace
+
+int CScanView::AcceptSheet(OMR& record, int quiet) {
+    if (record.zwh.empty() && record.ksh.empty())
+        Refuse("座位号和考生号都为空,请检查答题卡!");
+    if (record.page.empty())
+        Refuse("无法识别答题卡的页码!");
+    // A number from a sheet or a barcode becomes a folder name: refused before anything is asked
+    // or written under it.
+    if (!record.ksh.empty())
+        CheckNumber(record.ksh);
+    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    if (!record.kmh.empty() && record.kmh != subject)
+        Refuse("科目号与登录操作员负责的科目号不一样,请检查扫描的试卷包是否正确!\n应负责的科目是:" + subject +
+               "\n识别出来的科目号是:" + record.kmh);
+    if (m_roomText.empty())
+        LoadRoomFromSheet(record);
+
+    if (CParam::IsDemo.get() != 0 || CParam::IsDc.get() != 0)
+        AddDemoRow(record);
+    else if (CParam::UseBigRoom.get() != 0)
+        AddFetchedRow(record, false);
+    else if (m_user.lb == 5)
+        AddFetchedRow(record, true);
+
+    if (m_user.lb != 5 && !record.ssh.empty()) {
+        record.ssh = CUtils::IntToStr(CUtils::ToInt(record.ssh));
+        if (record.ssh != m_roomText)
+            Refuse("答题卡上的试室号与正在扫的试室号不一致!\n正在扫的试室号是:" + m_roomText +
+                   "\n答题卡上的试室号是:" + record.ssh);
+    }
+
+    const int row = FindSheetRow(record);
+    // A page number the paper does not have has no place in the row.
+    const int page = CUtils::ToInt(record.page);
+    if (page < 1 || page > m_nPages)
+        Refuse(fmt::format("页码非法,必须在0到{}间", m_nPages));
+    const std::string progress = m_examineeList.GetItemText(row, kColProgress);
+    if (m_overwritePrompt != 0 && static_cast<std::size_t>(page) <= progress.size() &&
+        progress[page - 1] == '1')
+        return AcceptOverwrite(record, row, quiet);
+    return RecordAcceptedPage(record, row);
+}
+
+void CScanView::LoadRoomFromSheet(OMR& record) {
+    const int testh = m_user.km.testh;
+    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    std::string error;
+    SS room;
+    int rc;
+    if (!record.ssh.empty()) {
+        rc = WSClient::GetRoom(error, testh, subject, CUtils::ToInt(record.ssh), room);
+    } else if (record.ksh.empty()) {
+        Refuse("学生没有考号信息，确定不了试室");
+    } else {
+        rc = WSClient::GetRoomOfExaminee(error, testh, subject, record.ksh, room);
+        if (rc == 1)
+            record.ssh = CUtils::IntToStr(room.ssh);
+    }
+    if (rc != 1)
+        Refuse(error);
+    if (room.isscaned == 1 && !m_user.IsRescanRole())
+        Refuse(fmt::format("试室{}已扫描，您没有权限重扫", room.ssh));
+    const std::string roomText = CUtils::IntToStr(room.ssh);
+    if (CParam::UseBigRoom.get() != 0) {
+        SetRoomText(roomText);
+        return;
+    }
+    std::vector<KS> examinees;
+    rc = CParam::usehttp.get() != 0 ? WSClient::GetRoomExaminees(error, testh, subject, roomText, examinees)
+                                    : LCClient::GetRoomExaminees(error, testh, subject, roomText, examinees);
+    if (rc != 1)
+        Refuse(error);
+    if (examinees.empty())
+        Refuse(fmt::format("试室:{}没有学生资料", room.ssh));
+    // Numbers from the server name folders too: a list with one that cannot is not loaded.
+    for (const KS& ks : examinees)
+        CheckNumber(ks.ksh2.empty() ? ks.ksh : ks.ksh2);
+    SetRoomText(roomText);
+    for (const KS& ks : examinees) {
+        AddExamineeRow(ks, false);
+        m_examinees[ks.ksh] = ks;
+    }
+}
+
+void CScanView::SetRoomText(const std::string& room) {
+    m_roomText = room;
+    SetDlgItemText(1049, m_roomText);
+}
+
+int CScanView::RowWithText(int column, const std::string& text) const {
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
+        if (m_examineeList.GetItemText(r, column) == text)
+            return r;
     return -1;
 }
-std::string CScanView::FindExamineeInList(const std::string&, const std::string&) const {
-    return {};
+
+void CScanView::AddDemoRow(OMR& record) {
+    if (record.ssh.empty())
+        record.ssh = "9999";
+    SetRoomText(record.ssh);
+    if (RowWithText(kColExamineeNo, record.ksh) >= 0)
+        return;
+    KS ks;
+    ks.zwh = m_examineeList.GetItemCount() + 1;
+    ks.ksh = ks.xm = ks.ksh2 = record.ksh;
+    ks.ab = "A";
+    AddExamineeRow(ks, false);
+    SetRecognitionString(record.ksh, "");
 }
+
+void CScanView::AddFetchedRow(OMR& record, bool rescan) {
+    if (rescan) {
+        if (record.ssh.empty() && m_roomText.empty())
+            Refuse("试室号不能为空!");
+        if (!record.ssh.empty())
+            m_roomText = record.ssh = CUtils::IntToStr(CUtils::ToInt(record.ssh));
+        else
+            record.ssh = m_roomText;
+    }
+    bool listed;
+    if (rescan)
+        listed = RowWithText(kColExamineeNo, record.ksh) >= 0;
+    else if (!record.ksh.empty())
+        listed = RowWithText(kColExamineeNo, record.ksh) >= 0;
+    else
+        listed = RowWithText(kColSeat, CUtils::IntToStr(CUtils::ToInt(record.zwh))) >= 0;
+    if (!listed) {
+        const int testh = m_user.km.testh;
+        const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+        std::string error;
+        KS ks;
+        const int rc =
+            CParam::usehttp.get() != 0
+                ? WSClient::FindExaminee(error, testh, subject, m_roomText, record.ksh, record.zwh, ks, 0)
+                : LCClient::FindExaminee(error, testh, subject, m_roomText, record.ksh, record.zwh, ks);
+        if (rc != 1)
+            Refuse(error);
+        const std::string storage = ks.ksh2.empty() ? ks.ksh : ks.ksh2;
+        CheckNumber(storage);
+        const bool scanned = ks.scanstatus != "0" && (rescan || !m_user.IsRescanRole());
+        AddExamineeRow(ks, scanned);
+        SetRecognitionString(storage, "");
+    }
+    SetDlgItemText(1049, m_roomText);
+}
+
+int CScanView::FindSheetRow(OMR& record) {
+    int row;
+    if (!record.zwh.empty()) {
+        record.zwh = CUtils::IntToStr(CUtils::ToInt(record.zwh));
+        row = RowWithText(kColSeat, record.zwh);
+        if (row < 0)
+            Refuse("座位号不存在,请确认考生座位号填涂是否正确!\n考生的座位号是:" + record.zwh);
+        const std::string listed = m_examineeList.GetItemText(row, kColExamineeNo);
+        if (record.ksh.empty())
+            record.ksh = listed;
+        else if (record.ksh != listed)
+            Refuse("考生号检验失败,请确认考生号是否正确!\n考生号应为:" + listed +
+                   "\n识别出来的考生号为: " + record.ksh);
+    } else {
+        row = RowWithText(kColExamineeNo, record.ksh);
+        if (row < 0)
+            Refuse("考生不存在当前试室,请确认考生号填涂是否正确!\n考生号是:" + record.ksh);
+    }
+    record.ksh2 = m_examineeList.GetItemText(row, kColStorageNo);
+    CheckNumber(record.ksh2);
+    m_examineeList.SelectRow(row);
+    m_examineeList.EnsureVisible(row);
+    return row;
+}
+
+int CScanView::RecordAcceptedPage(OMR& record, int row) {
+    const int page = CUtils::ToInt(record.page);
+    std::string progress = m_examineeList.GetItemText(row, kColProgress);
+    if (progress.size() < static_cast<std::size_t>(page))
+        progress.resize(static_cast<std::size_t>(page), '0');
+    progress[page - 1] = '1';
+    m_examineeList.SetItemText(row, kColProgress, progress);
+
+    const int pageCount = m_user.km.dtkface;
+    std::string codes;
+    m_examineeList.SetItemText(row, kColAnswers,
+                               CUtils::CollectPageAnswers(m_examineeList.GetItemText(row, kColAnswers),
+                                                          pageCount, record.page, record.kgstr, codes));
+    m_examineeList.SetItemText(row, kColAnswerCodes, codes);
+
+    const std::string recognition =
+        CUtils::SetTaggedSection(GetRecognitionString(record.ksh2), pageCount, record.page, record.omrstr);
+    SetRecognitionString(record.ksh2, recognition);
+    m_examineeList.SetItemText(row, kColRecognition, recognition.empty() ? "" : "有");
+
+    if (record.page == "1") {
+        if (!record.ab.empty())
+            m_examineeList.SetItemText(row, kColAb, record.ab);
+        m_examineeList.SetItemText(row, kColAbsent, record.qkflag);
+    }
+    m_examineeList.SetItemText(row, kColState, RoomScanRules::StateOfProgress(progress));
+    ColourRow(row);
+
+    if (IsAbnormalNote(record.note))
+        LogAbnormalSheet(record);
+    m_frontPage.ksh = record.ksh;
+    m_frontPage.ksh2 = record.ksh2;
+    return 1;
+}
+
+void CScanView::LogAbnormalSheet(const OMR& record) {
+    const int testh = m_user.km.testh;
+    const std::string& kmh = m_user.km.kmh;
+    CScanLog entry;
+    entry.testh = testh;
+    entry.kmh = kmh;
+    entry.ssh = GetRoomNoText();
+    entry.ksh = record.ksh2;
+    entry.ty = record.note;
+    entry.pageno = record.page;
+    std::string path;
+    try {
+        entry.fn = CParam::MakeLogName(testh, kmh, record.ksh2, record.page);
+        path = CParam::GetRoomLogDir(testh, kmh, CUtils::ToInt(m_roomText), record.ksh2) + "/" + entry.fn;
+    } catch (const std::exception& e) {
+        Message(e.what());
+    }
+    m_scanLogs.push_back(entry);
+    if (path.empty() || m_image.SaveImageFile(path, 80) <= 0)
+        Message("保存日志图片失败");
+}
+
+std::string CScanView::FindExamineeInList(const std::string& number, const std::string& seat) const {
+    if (number.empty() && seat.empty())
+        return {};
+    int row;
+    if (!number.empty()) {
+        row = RowWithText(kColExamineeNo, number);
+        if (row < 0)
+            Refuse("考生不存在当前试室,请确认考生号填涂是否正确!\n考生号是:" + number);
+    } else {
+        const std::string normalised = CUtils::IntToStr(CUtils::ToInt(seat));
+        row = RowWithText(kColSeat, normalised);
+        if (row < 0)
+            Refuse("座位号不存在,请确认考生座位号填涂是否正确!\n考生的座位号是:" + normalised);
+    }
+    return m_examineeList.GetItemText(row, kColStorageNo);
+}
+
 void CScanView::SetRecognitionString(const std::string& storageNumber, const std::string& text) {
     m_recognition[storageNumber] = text;
 }
-int CScanView::SaveCutRegions(const std::string&, const std::string&, const std::string&, int, int,
-                              std::string&) {
-    return 0;
+
+int CScanView::SaveCutRegions(const std::string& room, const std::string& storageNumber,
+                              const std::string& page, int dx, int dy, std::string& message) {
+    return SaveSheetImages(room, storageNumber, page, CParam::SAVEDTK.get(), CParam::SAVEDMK.get(), dx, dy,
+                           message);
 }
-int CScanView::SaveSheetImages(const std::string&, const std::string&, const std::string&, int, int, int, int,
-                               std::string&) {
-    return 0;
+
+int CScanView::SaveSheetImages(const std::string& room, const std::string& storageNumber,
+                               const std::string& page, int keepWholePage, int keepRollCallCard, int dx,
+                               int dy, std::string& message) {
+    const std::string root = CParam::PICDIR.get();
+    const std::string type = CParam::TYPE.get();
+    const int testh = m_user.km.testh;
+    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    if (m_singleSheet != 0) {
+        if (keepRollCallCard == 0)
+            return 1;
+        int rc = 0;
+        try {
+            const std::string path = CUtils::MakeRollCallImagePath(root, type, testh, subject, room, 1);
+            rc = m_image.SaveImageFile(path, CUtils::GetFileNameOfPath(path), 80);
+        } catch (const PathError&) {
+        }
+        if (rc <= 0)
+            message = "保存点名卡失败";
+        return rc;
+    }
+    const int quality = CParam::JpegParam.get();
+    if (keepWholePage != 0) {
+        int rc = 0;
+        try {
+            rc = m_image.SaveImageFile(CUtils::MakeImagePath(root, type, testh, subject, storageNumber, page),
+                                       storageNumber, quality);
+        } catch (const PathError&) {
+        }
+        if (rc <= 0)
+            Message("保存学生整图失败");
+    }
+    if (CParam::CLIP.get() == 0)
+        return 1;
+    const int pageNo = CUtils::ToInt(page);
+    for (const CClips& clip : m_clips) {
+        if (clip.pageno != pageNo)
+            continue;
+        std::string path;
+        int rc = 0;
+        try {
+            path = CUtils::MakeCardImageFilePath(root, clip.fntype.empty() ? type : clip.fntype, clip.testh,
+                                                 clip.kmh, storageNumber, clip.dth, clip.kno);
+            rc = m_image.SaveImageRegion(clip.x1 - dx, clip.y1 - dy, clip.x2 - dx, clip.y2 - dy, path,
+                                         storageNumber, quality, clip.xlen);
+        } catch (const PathError& e) {
+            if (path.empty())
+                path = e.what();
+        }
+        if (rc <= 0) {
+            message = "保存裁切块出错，\n路径:" + path;
+            return rc;
+        }
+    }
+    return 1;
 }
