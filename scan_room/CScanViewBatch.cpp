@@ -37,8 +37,9 @@ int CScanView::LoadRoomExaminees(const std::string& subjectKey, std::string& err
     if (result != 1)
         return result;
     for (const KS& ks : examinees) {
-        AddExamineeRow(ks, false);
-        SetRecognitionString(ks.ksh2, "");
+        // Keyed as the row files the examinee.
+        if (const int row = AddExamineeRow(ks, false); row >= 0)
+            SetRecognitionString(m_examineeList.GetItemText(row, kColStorageNo), "");
     }
     return 1;
 }
