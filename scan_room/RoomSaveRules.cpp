@@ -1,6 +1,7 @@
 #include "scan_room/RoomSaveRules.h"
 
 #include "scan_room/RoomBatchRules.h"
+#include "scan_room/RoomScanRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,11 +36,6 @@ const std::string& At(const RowTexts& row, std::size_t column) {
 std::string SubjectKeyOf(const std::string& subjectText) {
     const auto dot = subjectText.find('.');
     return dot == std::string::npos ? std::string() : subjectText.substr(0, dot);
-}
-
-std::string CardSubjectOf(const std::string& subjectText) {
-    const auto dot = subjectText.find('.');
-    return dot == std::string::npos || dot == 0 ? subjectText : subjectText.substr(0, dot);
 }
 
 bool NoAnswerCodes(const std::string& codes) {
@@ -125,7 +121,7 @@ std::string RoomStateRefusal(int isscaned, int lb) {
 std::string CardSubjectRefusal(const std::string& subjectText, const std::string& cardSubject) {
     if (cardSubject.empty())
         return "科目各别失败";
-    if (!RoomBatchRules::SameSubjectCode(cardSubject, CardSubjectOf(subjectText)))
+    if (!RoomBatchRules::SameSubjectCode(cardSubject, RoomScanRules::SubjectOfText(subjectText)))
         return "科目识别错误,操作员负责的科目是:" + subjectText + "\n识别出来的科目是:" + cardSubject;
     return {};
 }

@@ -15,9 +15,6 @@ using RowTexts = std::vector<std::string>;
 
 // The subject key of the subject combo text: the part before its first "."; empty without ".".
 std::string SubjectKeyOf(const std::string& subjectText);
-// The operator's subject as a roll-call card is checked against it: the part before the first
-// "." when that "." is not the first character, else the whole text.
-std::string CardSubjectOf(const std::string& subjectText);
 
 // An answer code string that holds no answer: empty or one blank.
 bool NoAnswerCodes(const std::string& codes);

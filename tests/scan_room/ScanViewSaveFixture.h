@@ -9,6 +9,7 @@
 #include "tests/peers/server/ServletReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ protected:
 
     void SetUp() override {
         ScanViewTest::SetUp();
+        saved = {CParam::UseBigRoom.get(), CParam::UseDmk.get(), CParam::BATCH_OMR_HF.get(),
+                 CParam::SAVEDTK.get(), CParam::CLIP.get()};
+        savedType = CParam::TYPE.get();
         user.rights = "0000000100"; // right 8: the room functions
         CParam::UseBigRoom = 0;
         CParam::UseDmk = 0;
@@ -25,6 +29,17 @@ protected:
         for (const char* servlet :
              {"/scansave", "/rescansave", "/TmpScanSave", "/batchScanSS", "/sbatchfinish"})
             server->Script(servlet, peers::Reply().Int(1).Text(std::string(servlet) + " 成功"));
+    }
+
+    void TearDown() override {
+        ScanViewTest::TearDown();
+        // Settings are process-wide: the next suite finds them as they were.
+        CParam::UseBigRoom = saved[0];
+        CParam::UseDmk = saved[1];
+        CParam::BATCH_OMR_HF = saved[2];
+        CParam::SAVEDTK = saved[3];
+        CParam::CLIP = saved[4];
+        CParam::TYPE = savedType;
     }
 
     // The screen with room 12 loaded (as the room choice leaves it) and no rows yet.
@@ -79,6 +94,9 @@ protected:
                 paths.push_back(r.servlet);
         return paths;
     }
+    std::array<int, 5> saved{};
+    std::string savedType;
+
     int FinishFlag(std::size_t i = 0) const {
         auto in = server->Requests("/sbatchfinish").at(i).fields();
         in->Int();

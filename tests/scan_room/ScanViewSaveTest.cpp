@@ -2,6 +2,8 @@
 
 #include "scan_room/RoomSaveRules.h"
 
+#include "common/CUtils.h"
+
 #include <QTest>
 
 namespace {
@@ -61,7 +63,6 @@ TEST(RoomSaveRules, CompletenessAndTheRollCallRefusals) {
     EXPECT_EQ(RoomSaveRules::CardSubjectRefusal("ab.语文", "AB"), "");
     EXPECT_EQ(RoomSaveRules::CardSubjectRefusal("01.语文", "02"),
               "科目识别错误,操作员负责的科目是:01.语文\n识别出来的科目是:02");
-    EXPECT_EQ(RoomSaveRules::CardSubjectOf(".01"), ".01");
     EXPECT_EQ(RoomSaveRules::SubjectKeyOf("01"), "");
 }
 
@@ -353,6 +354,41 @@ TEST_F(ScanViewSaveTest, BigRoomSavesTheScannedExaminees) {
     EXPECT_EQ(save.rows[0][1], "Z001") << "the shown number";
     ASSERT_EQ(view->ExamineeList().GetItemCount(), 1);
     EXPECT_EQ(view->ExamineeList().GetItemText(0, 1), "Z002");
+}
+
+} // namespace
+
+namespace {
+
+// A row "正在扫描" with pages 1 and 3 of four missing: both confirmed, two blank pages are stored
+// under the examinee's number, the progress is whole, column 9 names both pages and two "缺页"
+// entries travel with the save.
+TEST_F(ScanViewSaveTest, MissingPagesConfirmedStoreBlankPages) {
+    user.km.dtkface = 4;
+    CParam::SAVEDTK = 1;
+    CParam::CLIP = 0;
+    CParam::TYPE = std::string(".jpg");
+    ASSERT_TRUE(cv::imwrite(home.file("A4_150.jpg"), cv::Mat(300, 200, CV_8UC1, cv::Scalar(255))));
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Row(2, "正在扫描", "0101")});
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDYES, "第1行的考生Z002第1页的试卷还没扫完!\n该考生确实没有该页试卷吗?");
+    driver.ExpectMessageBox(ui::IDYES, "第1行的考生Z002第3页的试卷还没扫完!\n该考生确实没有该页试卷吗?");
+    // Refused, so that the row can be looked at afterwards.
+    server->Script("/scansave", peers::MakeFailure(-1, "稍后再试"));
+    driver.ExpectMessageBox(ui::IDOK, "稍后再试");
+    view->PressButton(1024);
+    const Texts row = ListRows(*view)[0];
+    EXPECT_EQ((Texts{row[3], row[4]}), (Texts{"已完成", "1111"}));
+    for (const char* page : {"1", "3"})
+        EXPECT_TRUE(fs::exists(CUtils::MakeImagePath(CParam::PICDIR, ".jpg", 2026, "01", "20260002", page)))
+            << page;
+    const auto save = peers::ParseSaveRequest(server->Requests("/scansave").at(0));
+    EXPECT_EQ(save.rows[0][5], "第1页没有试卷!第3页没有试卷!");
+    ASSERT_EQ(save.logs.size(), 2u);
+    EXPECT_EQ((Texts{save.logs[0][1], save.logs[0][2], save.logs[1][1], save.logs[1][2], save.logs[1][3]}),
+              (Texts{"1", "缺页", "3", "缺页", "第1页没有试卷!第3页没有试卷!"}));
 }
 
 } // namespace
