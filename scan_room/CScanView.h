@@ -357,6 +357,27 @@ private:
 
     // Each work area keeps its own private helpers and state below its line.
     // -- scan run, page processing, failed pages, acceptance, rows --
+    void ProcessErrorImages(bool all);
+    // Loads one error image and processes it by hand; the page's result, -1 when it does not load.
+    int ProcessErrorImage(const std::string& folder, const std::string& name, int number);
+    // The numbers, source and file of the page being processed.
+    struct PageRef {
+        int roomPageNo;
+        int runPageNo;
+        int mode;
+        std::string fileName;
+    };
+    int FilePage(const OMR& record, const PageRef& ref);
+    int Fail(const PageRef& ref, const std::string& shown, const std::string& filed);
+    void MarkFirstPageFailed(const OMR& record);
+    // The fix-up dialog: true when the operator completed the record, else result is the page's.
+    bool FixUpPage(OMR& record, const std::string& message, const PageRef& ref, int& result);
+    void KeepShownImage();
+    void RoundTripTif(HGLOBAL bitmap);
+    // Writes the error image and its side file; false when either could not be written.
+    bool WriteErrorPair(const std::string& folder, const std::string& base, int ssxh, int scanxh,
+                        const std::string& message);
+    std::string RoomFolder(std::string (*builder)(int, const std::string&, int));
     void LoadRoomFromSheet(OMR& record);
     void SetRoomText(const std::string& room);
     int RowWithText(int column, const std::string& text) const;

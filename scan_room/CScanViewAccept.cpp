@@ -194,6 +194,8 @@ int CScanView::FindSheetRow(OMR& record) {
     }
     record.ksh2 = m_examineeList.GetItemText(row, kColStorageNo);
     CheckNumber(record.ksh2);
+    for (int selected : m_examineeList.GetSelectedRows())
+        m_examineeList.SelectRow(selected, false);
     m_examineeList.SelectRow(row);
     m_examineeList.EnsureVisible(row);
     return row;

@@ -1,15 +1,199 @@
-// Scan runs, scanner set-up and page intake.
+// Scan runs, scanner set-up and page intake, the answer-key scan and the scanner choice.
 #include "scan_room/CScanView.h"
 
-// Not built yet.
-void CScanView::OnScan() {}
+#include "app/CMainFrame.h"
+#include "common/CParam.h"
+#include "common/CUtils.h"
+#include "common/DayClock.h"
+#include "image/CGxImage.h"
+#include "review/COmrDialog.h"
+#include "review/StopCorrection.h"
+#include "scan_room/CBatscanComfirmDlg.h"
+#include "scan_room/RoomBatchRules.h"
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+void CScanView::OnScan() {
+    // A new run chosen at the end of a run starts here again rather than inside the run before.
+    for (;;) {
+        if (!m_user.CanRunRoomFunctions() && !m_user.CanBatchScanRooms()) {
+            Message("您没有权限执行本功能");
+            return;
+        }
+        m_twoSided = CParam::SCANTYPE.get();
+        UpdateData(true);
+        m_runStart = GetUniqueDayMillis();
+        const std::int64_t started = GetSteadyMillis();
+        EnableScanControls(false);
+        SetStatusText("正在扫描试卷,请稍候......");
+        m_singleSheet = 0;
+        m_runFinished = 0;
+        m_showTiming = 0;
+        m_runCounter = 1000;
+        g_stopCorrection = 0;
+        // The first page of a run is never the back of a page of an earlier run.
+        m_frontPage.status = OMR().status;
+        m_frontPage.msg.clear();
+
+        const int acquired = Acquire();
+        const std::int64_t elapsed = GetSteadyMillis() - started;
+        RefreshErrorList();
+        EnableScanControls(true);
+        SetStatusText(fmt::format("扫描结束!试室已扫页数:{},当次扫描页数:{}", m_roomCounter - 1000,
+                                  m_runCounter - 1000));
+        m_runFinished = 1;
+        if (acquired != 0)
+            return;
+
+        const int images = m_runCounter - 1000;
+        int unrecognised = 0;
+        int missing = 0;
+        for (int r = 0; r < m_examineeList.GetItemCount(); ++r) {
+            if (m_examineeList.GetItemText(r, kColState) == "已完成")
+                continue;
+            ++unrecognised;
+            const std::string progress = m_examineeList.GetItemText(r, kColProgress);
+            missing += static_cast<int>(std::count(progress.begin(), progress.end(), '0'));
+        }
+        CBatscanComfirmDlg dlg(Widget());
+        dlg.SetSummary(CUtils::ToInt(m_roomText), images, RoomBatchRules::PagesPerMinute(images, elapsed),
+                       m_errorList.GetItemCount(), missing, unrecognised);
+        dlg.DoModal();
+        std::string error;
+        switch (dlg.m_nChoice) {
+        case 1:
+            if (SaveAndContinue(error) != 1) {
+                if (!error.empty())
+                    Message(error);
+                return;
+            }
+            continue;
+        case 2:
+            if (SaveAndContinue(error) != 1 && !error.empty())
+                Message(error);
+            return;
+        case 3:
+            continue;
+        default:
+            return;
+        }
+    }
+}
+
 int CScanView::Acquire() {
-    return -1;
+    const int count = m_singleSheet != 0 || m_answerKeyMode != 0 ? 1 : -1;
+    return CTwain::Acquire(m_roomCounter, count) != 0 ? 0 : -1;
 }
+
 int CScanView::BeforeAcquire() {
-    return 0;
+    ScanSetup setup = ScanSetupFromSettings();
+    setup.duplex = m_twoSided != 0;
+    ApplyScanSetup(setup);
+    return 1;
 }
-void CScanView::OnImageReceived(int, HGLOBAL, const TW_IMAGEINFO&) {}
-void CScanView::OnScanAnswerKey() {}
-void CScanView::SaveAnswerKeyImage(HGLOBAL) {}
-void CScanView::OnSelectScanner() {}
+
+void CScanView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
+    if (m_answerKeyMode != 0) {
+        SaveAnswerKeyImage(bitmap);
+        m_answerKeyMode = 0;
+        return;
+    }
+    ++m_runCounter;
+    ++m_roomCounter;
+    // The blank back of the last page of a paper with an odd number of pages.
+    if (m_twoSided != 0 && m_singleSheet == 0 && m_nPages % 2 == 1 && m_runCounter % 2 == 0 &&
+        CUtils::ToInt(m_frontPage.page) == m_nPages)
+        return;
+    m_image.ReleaseImage();
+    m_image.LoadDIBHandle(bitmap);
+    if (CParam::TYPE.get() == ".tif")
+        RoundTripTif(bitmap);
+    m_image.DisplayImage(1);
+    ProcessPage(1, m_roomCounter, m_runCounter, kModeLive, "");
+}
+
+void CScanView::RoundTripTif(HGLOBAL bitmap) {
+    // The page goes through a file of this run alone, so that it is recognised as it will be kept.
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "tessal-page-XXXXXX.tif").string();
+    const int fd = ec ? -1 : mkstemps(pattern.data(), 4);
+    if (fd >= 0)
+        close(fd);
+    if (fd < 0 || m_image.SaveImageFile(pattern, 80) <= 0) {
+        // The scanned page itself is processed: never a page read before.
+        Message("保存图片失败");
+    } else {
+        m_image.ReleaseImage();
+        if (m_image.LoadImageFile(pattern) < 1) {
+            m_image.ReleaseImage();
+            m_image.LoadDIBHandle(bitmap);
+        }
+    }
+    if (fd >= 0)
+        std::filesystem::remove(pattern, ec);
+}
+
+void CScanView::OnScanAnswerKey() {
+    if (!m_user.CanScanAnswerKey()) {
+        Message("你没有权限扫描正确答案");
+        return;
+    }
+    UpdateData(true);
+    m_twoSided = 0;
+    m_answerKeyMode = 1;
+    m_singleSheet = 1;
+    EnableScanControls(false);
+    Acquire();
+    EnableScanControls(true);
+}
+
+void CScanView::SaveAnswerKeyImage(HGLOBAL bitmap) {
+    if (bitmap == nullptr) {
+        Message("图片不存在!");
+        return;
+    }
+    m_image.ReleaseImage();
+    m_image.LoadDIBHandle(bitmap);
+    m_image.DisplayImage(1);
+    if (CParam::NEED_ROTATE.get() != 0)
+        m_image.RotateView(CParam::ROTATE_VALUE.get(), true);
+    int saved = 0;
+    try {
+        saved = m_image.SaveImageFile(CParam::GetTestDir() + "/kgda" + CParam::TYPE.get(), 80);
+    } catch (const std::exception&) {
+    }
+    if (saved <= 0)
+        Message("保存图片失败");
+    CGxImage* shown = m_image.GetImage();
+    if (shown != nullptr && shown->bitCount != 1 && CParam::OmrImage.get() == 0)
+        m_image.BinarizeView(CParam::OmrBinarize.get(), true);
+    if (CParam::CHK_REMOVE_BORDER.get() != 0)
+        RemoveBorders();
+    if (CParam::ERASE.get() != 0) {
+        const int x = CParam::ERASE_X.get();
+        const int y = CParam::ERASE_Y.get();
+        m_image.ClearImageRect(x, y, x + CParam::ERASE_WIDTH.get(), y + CParam::ERASE_HEIGHT.get(), 255);
+    }
+    KeepShownImage();
+    OMR record = RecognizePage("");
+    if (record.ksh.empty() && record.zwh.empty() && m_user.km.barcodeFlag == 1) {
+        const std::string code = ReadBarcode(m_keptImage.get());
+        if (!code.empty()) {
+            record.ksh = code;
+            m_identifiedBy = 0;
+        }
+    }
+    COmrDialog dlg(Widget());
+    dlg.SetOmr(record);
+    dlg.DoModal();
+}
+
+void CScanView::OnSelectScanner() {
+    if (SelectSource() != 0 && m_frame != nullptr)
+        m_frame->SetScannerIdentity(SourceIdentity());
+}

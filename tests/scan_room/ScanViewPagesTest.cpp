@@ -1,0 +1,109 @@
+#include "ScanViewSheetsFixture.h"
+
+#include "review/Pack.h"
+#include "tests/app/ReadOnlyFolder.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+// Where a failed page goes, by its source: an error image named after its numbers with a side file
+// of one line, the page of the walk moved out of "scan" only once its error copy is written.
+TEST_F(ScanViewSheetsTest, FailedPagesAreFiledByTheirSource) {
+    AnswerRoom12(FiveExaminees());
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    const std::string shown = home.file("shown.png");
+    view->SetRunStartTime(36000000);
+
+    // A live page of an examinee the room does not have (its first sheet loads room 12).
+    ShowPage(*view, Page(0, "20269999"), shown);
+    EXPECT_EQ(view->ProcessPage(0, 1005, 1003, CScanView::kModeLive, ""), CScanView::kModeLive);
+    EXPECT_EQ(view->GetRoomNoText(), "12");
+    EXPECT_EQ(Names(RoomDir("error")),
+              (std::vector<std::string>{"1005_1003_36000000.ini", "1005_1003_36000000.jpg"}));
+    const std::string side = RoomDir("error") + "/1005_1003_36000000.ini";
+    EXPECT_EQ(SideText(side, "ssxh"), "1005");
+    EXPECT_EQ(SideText(side, "scanxh"), "1003");
+    EXPECT_EQ(SideText(side, "msg"), "考生不存在当前试室,请确认考生号填涂是否正确!考生号是:20269999");
+    EXPECT_TRUE(Names(RoomDir("backup")).empty());
+
+    // Pages of the walk: numbered and unnumbered names keep their own names in "error".
+    fs::create_directories(RoomDir("scan"));
+    for (const char* name : {"1002_1002_40000000.jpg", "page.jpg"}) {
+        ASSERT_TRUE(cv::imwrite(RoomDir("scan") + "/" + name, Page(0, "20269999")));
+        ShowPage(*view, Page(0, "20269999"), shown);
+        EXPECT_EQ(view->ProcessPage(0, 1, 1, CScanView::kModeWalk, name), CScanView::kModeWalk) << name;
+        EXPECT_FALSE(fs::exists(RoomDir("scan") + "/" + name)) << name;
+        EXPECT_TRUE(fs::exists(RoomDir("error") + "/" + name)) << name;
+    }
+    EXPECT_EQ(SideText(RoomDir("error") + "/1002_1002_40000000.ini", "scanxh"), "1002");
+    EXPECT_TRUE(fs::exists(RoomDir("error") + "/page.ini"));
+
+    // With "error" read-only the page stays in "scan" and the operator is told.
+    const std::string stuck = "1004_1004_40000000.jpg";
+    ASSERT_TRUE(cv::imwrite(RoomDir("scan") + "/" + stuck, Page(0, "20269999")));
+    ASSERT_EQ(chmod(RoomDir("error").c_str(), 0555), 0);
+    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
+    driver.ExpectMessageBox(ui::IDOK,
+                            "错误图片保存失败,图片仍在扫描文件夹中:\n" + RoomDir("scan") + "/" + stuck);
+    {
+        NoPermissionOverride asUser;
+        EXPECT_EQ(view->ProcessPage(0, 1, 1, CScanView::kModeWalk, stuck), CScanView::kModeWalk);
+    }
+    chmod(RoomDir("error").c_str(), 0755);
+    EXPECT_TRUE(fs::exists(RoomDir("scan") + "/" + stuck));
+    EXPECT_FALSE(fs::exists(RoomDir("error") + "/1004_1004_40000000.ini"));
+}
+
+// By hand, a refused page is completed in the fix-up dialog and accepted.
+TEST_F(ScanViewSheetsTest, FixUpDialogCompletesARefusedPage) {
+    AnswerRoom12(FiveExaminees());
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260001", "", "2")), 1), 1);
+    ShowPage(*view, Page(0, ""), home.file("shown.png"));
+    driver.ExpectMessageBox(ui::IDYES, "座位号和考生号都为空,请检查答题卡!\n要手动输入识别结果吗?");
+    driver.ExpectDialog(Pack::IDD, [](ui::UiDialog& d) {
+        d.SetDlgItemText(Pack::IDC_EXAMINEE_NO, "20260002");
+        d.PressButton(ui::IDOK);
+    });
+    EXPECT_EQ(view->ProcessPage(0, 1, 1, CScanView::kModeByHand, ""), 0);
+    EXPECT_EQ(view->ExamineeList().GetItemText(1, CScanView::kColProgress), "10");
+    EXPECT_EQ(view->ExamineeList().GetItemText(1, CScanView::kColState), "正在扫描");
+}
+
+// Two-sided runs: the blank back of a one-page paper is dropped and counted; a back page that
+// would be odd is filed as a sheet fed the wrong way round.
+TEST_F(ScanViewSheetsTest, BackPagesOfTwoSidedRuns) {
+    AnswerRoom12(FiveExaminees());
+    CParam::SCANTYPE = 1;
+    user.km.dtkface = 1;
+    Feed({Page(0, "20260001"), Page(0, "20260002")});
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "1");
+    EXPECT_EQ(view->ExamineeList().GetItemText(1, CScanView::kColProgress), "0");
+    EXPECT_TRUE(Names(RoomDir("error")).empty());
+    EXPECT_EQ(Names(RoomDir("backup")).size(), 1u);
+    EXPECT_EQ(view->GetDlgItemText(1092), "扫描结束!试室已扫页数:2,当次扫描页数:2");
+    CloseScreen();
+
+    // Page 2 as the front of a three-page paper: its back would be page 3.
+    user.km.dtkface = 3;
+    Feed({Page(1, "20260001"), Page(0, "20260001")});
+    view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    fs::remove_all(RoomDir("backup"));
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "010");
+    const auto errors = Names(RoomDir("error"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].substr(0, 10), "1002_1002_");
+    EXPECT_EQ(SideText(RoomDir("error") + "/" + errors[0], "msg"), "双面扫描试卷放反了!页码是:3,必须为单数!");
+}
+
+} // namespace
