@@ -250,16 +250,7 @@ TEST_F(ScanViewRoomTest, BatchRecognitionWalksTheRoomsTheServerHandsOut) {
     // and closes the dialog once the walk has ended.
     auto runDialog = [&](const std::function<bool()>& until, bool stop) {
         driver.ExpectDialog(COmrProgressDlg::IDD, [&](ui::UiDialog& d) {
-            if (stop) {
-                ASSERT_TRUE(ui::UiApp::PumpUntil(until, 30000));
-                d.PressButton(ui::IDOK);
-            }
-            ASSERT_TRUE(ui::UiApp::PumpUntil(
-                [&] {
-                    return d.GetDlgItem(ui::IDOK).GetWindowText() == "退出" &&
-                           d.GetDlgItem(ui::IDOK).IsWindowEnabled();
-                },
-                30000));
+            ASSERT_TRUE(WaitForWalkEnd(d, stop ? until : std::function<bool()>()));
             status = d.GetDlgItemText(COmrProgressDlg::IDC_STATUS);
             Shoot(d, "batch-recognition-160");
             d.PressButton(ui::IDOK);

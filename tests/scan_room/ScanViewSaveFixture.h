@@ -3,6 +3,7 @@
 // written into the examinee list as the scan would have left them.
 #pragma once
 
+#include "RoomSaveChecks.h"
 #include "ScanViewFixture.h"
 
 #include "platform/ui/UiIds.h"
@@ -86,22 +87,9 @@ protected:
         }
         return rows;
     }
-    // The servlet paths the double saw, in order, leaving out the queries.
-    std::vector<std::string> Servlets() const {
-        std::vector<std::string> paths;
-        for (const auto& r : server->Requests())
-            if (r.servlet != "/squery")
-                paths.push_back(r.servlet);
-        return paths;
-    }
+    std::vector<std::string> Servlets() const { return ServletsSeen(*server); }
     std::array<int, 5> saved{};
     std::string savedType;
 
-    int FinishFlag(std::size_t i = 0) const {
-        auto in = server->Requests("/sbatchfinish").at(i).fields();
-        in->Int();
-        in->Text();
-        in->Text();
-        return in->Int();
-    }
+    int FinishFlag(std::size_t i = 0) const { return FinishedFlag(*server, i); }
 };
