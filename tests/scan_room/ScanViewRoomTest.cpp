@@ -3,11 +3,15 @@
 #include "ScanViewSaveFixture.h"
 
 #include "platform/ui/UiApp.h"
+#include "recognition/TMbPage.h"
+#include "recognition/TMbTemplate.h"
+#include "recognition/TemplateXml.h"
 #include "scan_room/COmrProgressDlg.h"
 #include "scan_room/CQkDialog.h"
 #include "scan_room/CSelectSSDLG.h"
 #include "scan_room/CSelectTmpSSDLG.h"
 #include "tests/peers/server/KnownStatements.h"
+#include "tests/support/SheetRenderer.h"
 
 #include <QTest>
 
@@ -166,6 +170,38 @@ TEST_F(ScanViewRoomTest, RollCallCardMarksTheAbsentees) {
             EXPECT_EQ(view->GetDlgItemText(1049), "");
         }
     }
+}
+
+// F3 with roll-call cards: the rendered card of room 5 (subject and room fields filled) is scanned
+// as one page and loads the room's examinees; nobody is marked absent by a scanned card.
+TEST_F(ScanViewRoomTest, RollCallCardScannedWithF3LoadsTheRoom) {
+    CParam::UseDmk = 1;
+    CParam::TYPE = std::string(".jpg");
+    CParam::SHOWUI = 0;
+    const std::string path = CParam::MakeTemplatePath(2026, "01", "SC01");
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file(supportTemplatePath("rollcall.mb"), path, fs::copy_options::overwrite_existing);
+    auto tpl = loadTemplateFile(path);
+    ASSERT_TRUE(tpl);
+    RenderOptions o;
+    o.fills = SheetRenderer::fillsForText(*tpl->page(0)->findGroup("KM"), "01");
+    for (auto& f : SheetRenderer::fillsForText(*tpl->page(0)->findGroup("SSH"), "005"))
+        o.fills.push_back(f);
+    fs::remove_all(sheets());
+    fs::create_directories(sheets());
+    ASSERT_TRUE(cv::imwrite(sheets() + "/card.png", SheetRenderer::render(*tpl, 0, o)));
+
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDlgItemText(1039), "扫描点名卡-F3");
+    QTest::keyClick(view->Widget(), Qt::Key_F3);
+    EXPECT_EQ(view->GetRoomNoText(), "5");
+    EXPECT_EQ(Column(*view, 12), (Texts{"2026501", "2026502", "2026503", "2026504"}));
+    EXPECT_EQ(Column(*view, 6), (Texts{"0", "0", "0", "0"}));
+    EXPECT_EQ(view->SingleSheetMode(), 1);
+    EXPECT_EQ(view->RoomPageCounter(), 1000);
+    EXPECT_TRUE(view->GetDlgItem(1039).IsWindowEnabled());
+    Shoot(*view, "room-screen-roll-call-5");
 }
 
 // The card's refusals, each thrown for page processing to show or file.
