@@ -176,3 +176,35 @@ TEST_F(DemoServer, ProgramServesTheFolderOnItsPortAndLogsTheRequests) {
 }
 
 } // namespace
+
+namespace {
+
+// rooms.ini hands out the rooms of batch recognition and the stashed rooms, each once and in
+// order; the saves of the room screen are taken as stored.
+TEST_F(DemoServer, FolderHandsOutRoomsAndTakesTheSaves) {
+    Write(dir / "rooms.ini", "[Rooms]\nbatch=3,4\nstashed=2\n");
+    peers::DemoFolder demo;
+    ASSERT_TRUE(demo.Load(dir, error)) << error;
+    peers::ServerOptions options;
+    options.appname = demo.appname();
+    peers::MarkingServer served(options);
+    demo.Install(served);
+    PointAt(served.port());
+    CParam::appname = "demo";
+
+    std::vector<int> batch;
+    for (int i = 0; i < 3; ++i) {
+        int room = -1;
+        ASSERT_EQ(WSClient::BatchGetRoom(error, "SCAN01", 2026, "03", room), 1) << error;
+        batch.push_back(room);
+    }
+    EXPECT_EQ(batch, (std::vector<int>{3, 4, 0}));
+    int room = 0;
+    EXPECT_EQ(WSClient::GetTempScanRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 2);
+    EXPECT_EQ(WSClient::GetTempScanRoom(error, "SCAN01", 2026, "03", room), WSClient::kNoTempScanRoomCode);
+    EXPECT_EQ(WSClient::BatchFinishRoom(error, 2026, "03", "3", 1), 1);
+    EXPECT_EQ(WSClient::SaveTempScanData(error, "SCAN01", 2026, "03", "4", {KS()}, {}, {}), 1) << error;
+}
+
+} // namespace
