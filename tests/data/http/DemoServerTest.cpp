@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -54,9 +55,24 @@ protected:
               std::string("sql: ") + kExamShortName + "\nwhen: 2026\nrow: 期末\n");
     }
     void TearDown() override {
+        folderServer.reset();
         fs::remove_all(dir);
         ServerTest::TearDown();
     }
+    // The folder loaded and served on a port of its own, with the client pointed at it.
+    bool ServeFolder() {
+        peers::DemoFolder demo;
+        if (!demo.Load(dir, error))
+            return false;
+        peers::ServerOptions options;
+        options.appname = demo.appname();
+        folderServer = std::make_unique<peers::MarkingServer>(options);
+        demo.Install(*folderServer);
+        PointAt(folderServer->port());
+        CParam::appname = "demo";
+        return true;
+    }
+    std::unique_ptr<peers::MarkingServer> folderServer;
 
     int Login(const std::string& user, const std::string& password) {
         outputs = {};
@@ -74,14 +90,8 @@ protected:
 };
 
 TEST_F(DemoServer, FolderAnswersLoginAndTheStartUpCalls) {
-    peers::DemoFolder demo;
-    ASSERT_TRUE(demo.Load(dir, error)) << error;
-    peers::ServerOptions options;
-    options.appname = demo.appname();
-    peers::MarkingServer served(options);
-    demo.Install(served);
-    PointAt(served.port());
-    CParam::appname = "demo";
+    ASSERT_TRUE(ServeFolder());
+    peers::MarkingServer& served = *folderServer;
 
     ASSERT_EQ(Login("SCAN01", "pw1"), 1) << error;
     EXPECT_EQ(outputs.user.userid, "SCAN01");
@@ -183,14 +193,7 @@ namespace {
 // order; the saves of the room screen are taken as stored.
 TEST_F(DemoServer, FolderHandsOutRoomsAndTakesTheSaves) {
     Write(dir / "rooms.ini", "[Rooms]\nbatch=3,4\nstashed=2\n");
-    peers::DemoFolder demo;
-    ASSERT_TRUE(demo.Load(dir, error)) << error;
-    peers::ServerOptions options;
-    options.appname = demo.appname();
-    peers::MarkingServer served(options);
-    demo.Install(served);
-    PointAt(served.port());
-    CParam::appname = "demo";
+    ASSERT_TRUE(ServeFolder());
 
     std::vector<int> batch;
     for (int i = 0; i < 3; ++i) {
