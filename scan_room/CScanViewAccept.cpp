@@ -108,6 +108,7 @@ void CScanView::LoadRoomFromSheet(OMR& record) {
     SetRoomText(roomText);
     for (const KS& ks : examinees) {
         AddExamineeRow(ks, false);
+        SetRecognitionString(ks.ksh2.empty() ? ks.ksh : ks.ksh2, "");
         m_examinees[ks.ksh] = ks;
     }
 }

@@ -132,3 +132,49 @@ TEST_F(ScanViewSheetsTest, TifPagesWithAnUnwritableTemporaryFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The checks the review dialogs run through the screen before they take typed values.
+TEST_F(ScanViewSheetsTest, ChecksOfTypedValues) {
+    AnswerRoom12(FiveExaminees());
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260003", "")), 1), 1);
+    const std::tuple<std::string, std::string, std::string> examinees[] = {
+        {"", "", "考生号跟座位号必须有一个不为空!"},
+        {"20260003", "", ""},
+        {"20260003", "03", ""},
+        {"20260003", "003", ""},
+        {"20260003", "4", "座位号输入错误,该考生的座位号应该是3"},
+        {"20269999", "", "考生号不存在!"},
+        {"", "05", ""},
+        {"", "6", "座位号不存在!"},
+    };
+    for (const auto& [number, seat, text] : examinees)
+        EXPECT_EQ(view->ValidateExaminee(number, seat), text) << number << "/" << seat;
+    for (const char* page : {"0", "3", "x"})
+        EXPECT_EQ(view->ValidatePageNo(page), "页码非法,必须在0到2间") << page;
+    for (const char* page : {"1", "2"})
+        EXPECT_EQ(view->ValidatePageNo(page), "") << page;
+    EXPECT_EQ(view->ValidateRoomNo(""), "");
+    EXPECT_EQ(view->ValidateRoomNo("12"), "");
+    EXPECT_EQ(view->ValidateRoomNo("13"), "试室号必须为12");
+    EXPECT_EQ(view->BlankPageImagePath(), CParam::GetAppDir() + "/A4_150.jpg");
+    CParam::WIDTH = 200.0f;
+    EXPECT_EQ(view->BlankPageImagePath(), CParam::GetAppDir() + "/A4_200.jpg");
+}
+
+// The answer-key scan takes one page, keeps it as the key image and shows its result.
+TEST_F(ScanViewSheetsTest, AnswerKeyScanShowsThePagesResult) {
+    Feed({Page(0, "20260001"), Page(1, "20260001")});
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectDialog(172, [](ui::UiDialog& d) { d.PressButton(ui::IDCANCEL); });
+    view->PressButton(1277);
+    EXPECT_TRUE(fs::exists(CParam::GetTestDir() + "/kgda.jpg"));
+    EXPECT_TRUE(Names(RoomDir("backup", 0)).empty());
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+}
+
+} // namespace

@@ -1,7 +1,9 @@
 #include "ScanViewSheetsFixture.h"
 
 #include "review/Pack.h"
+
 #include "tests/app/ReadOnlyFolder.h"
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -104,6 +106,51 @@ TEST_F(ScanViewSheetsTest, BackPagesOfTwoSidedRuns) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].substr(0, 10), "1002_1002_");
     EXPECT_EQ(SideText(RoomDir("error") + "/" + errors[0], "msg"), "双面扫描试卷放反了!页码是:3,必须为单数!");
+}
+
+} // namespace
+
+namespace {
+
+// "处理全部-F7" re-processes every error image by hand; an accepted front page of a two-sided
+// paper takes its back page from the error folder with it.
+TEST_F(ScanViewSheetsTest, ProcessingAllErrorImagesTakesTheBackPageAlong) {
+    AnswerRoom12(FiveExaminees());
+    CParam::SCANTYPE = 1;
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260005", "")), 1), 1);
+    fs::create_directories(RoomDir("error"));
+    ASSERT_TRUE(cv::imwrite(RoomDir("error") + "/1003_1001_1.jpg", Page(0, "20260001")));
+    ASSERT_TRUE(cv::imwrite(RoomDir("error") + "/1004_1002_1.jpg", Page(1, "20260001")));
+    // The list as its refresh fills it: the front page only is listed here.
+    view->ErrorList().AddItem("1003:1001", "", "1003_1001_1.jpg");
+    driver.ExpectMessageBox(ui::IDYES, "确定要处理所有图片吗?");
+    QTest::keyClick(view->Widget(), Qt::Key_F7);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "11");
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColState), "已完成");
+    // Pages processed by hand make no backup copy of their own.
+    EXPECT_TRUE(Names(RoomDir("backup")).empty());
+}
+
+} // namespace
+
+namespace {
+
+// A barcode read in place of the examinee number names no folder it may not.
+TEST_F(ScanViewSheetsTest, BarcodeThatCannotNameAFolderIsFiled) {
+    AnswerRoom12(FiveExaminees());
+    user.km.barcodeFlag = 1;
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260001", "")), 1), 1);
+    view->SetRunStartTime(5);
+    ShowPage(*view, Page(0, "", "../x"), home.file("shown.png"));
+    EXPECT_EQ(view->ProcessPage(0, 1001, 1001, CScanView::kModeLive, ""), CScanView::kModeLive);
+    EXPECT_EQ(SideText(RoomDir("error") + "/1001_1001_5.ini", "msg"),
+              "考生号\"../x\"不能用作文件或文件夹名:含有\".\"或\"..\"");
+    for (const auto& e : fs::recursive_directory_iterator(home.str()))
+        EXPECT_NE(e.path().filename(), "x") << e.path();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "scan_room/RoomScanRules.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/peers/server/DemoFolder.h"
 
 #include <sys/stat.h>
 
@@ -111,6 +112,51 @@ TEST_F(ScanViewSheetsTest, RunOfFiveExamineesFillsTheRoomFromTheFirstSheet) {
     EXPECT_EQ(view->GetDlgItemText(1092), "扫描结束!试室已扫页数:10,当次扫描页数:0");
     Shoot(*view, "room-scan-137-after-run");
     ExpectTextsFit(view->Widget());
+}
+
+} // namespace
+
+namespace {
+
+// The run command's demo data serves a room run: the first sheet finds its room through the
+// server, and the pages of another room's examinee go to the error images.
+TEST_F(ScanViewSheetsTest, RunAgainstTheDemoServersData) {
+    TempDir data;
+    const fs::path demo = TESSAL_DEMO_DIR;
+    fs::copy(demo / "server", data.str(), fs::copy_options::recursive);
+    peers::DemoFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+    folder.Install(*server);
+    user.mbname = "S01";
+    user.rights = "1111";
+    CParam::TYPE = std::string(".tif");
+    CParam::SCANTYPE = 1;
+    const std::string path = CParam::MakeTemplatePath(2026, "01", "S01");
+    fs::copy_file(supportTemplatePath("sheet3_200.mb"), path, fs::copy_options::overwrite_existing);
+    fs::copy_file(demo / "server/files/2026_01/S01.cq", CParam::MakeClipPath(2026, "01", "S01"),
+                  fs::copy_options::overwrite_existing);
+    std::vector<cv::Mat> pages;
+    for (const char* number : {"26010101", "26010102", "26010103", "26010201"}) {
+        pages.push_back(Page(0, number));
+        pages.push_back(Page(1, number));
+    }
+    Feed(pages);
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->CropDefinitions().size(), 1u);
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+
+    EXPECT_EQ(view->GetRoomNoText(), "1");
+    CSortListCtrl& list = view->ExamineeList();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(list.GetItemText(r, CScanView::kColProgress), "11") << r;
+    EXPECT_EQ(list.GetItemText(0, CScanView::kColName), "李明");
+    const std::string errors = fmt::format("{}/2026/01/ss_1/error", CParam::PICDIR.get());
+    EXPECT_EQ(Names(errors).size(), 4u); // both pages of 26010201, each with its side file
+    Shoot(*view, "room-scan-137-demo-run");
 }
 
 } // namespace
