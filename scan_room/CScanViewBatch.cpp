@@ -134,7 +134,10 @@ void CScanView::AddStashedRow(const KS& record, const std::string& roomColumn) {
     const int row = m_examineeList.InsertRow(
         -1, {std::to_string(record.zwh), record.ksh, record.xm, record.scanstatus, record.scanschedule,
              record.ab, record.qkflag, record.kgstr, record.kgstr1248, record.msg, roomColumn,
-             record.omrstr.empty() ? "" : "有", record.ksh2});
+             record.omrstr.empty() ? "" : "有",
+             // The database keeps a stash under the number as shown alone: it is then also the
+             // number the examinee is saved and filed under, never an empty one.
+             record.ksh2.empty() ? record.ksh : record.ksh2});
     if (row < 0)
         return;
     ui::UiColor back = ui::UiRgb(255, 255, 255);

@@ -323,8 +323,12 @@ void CScanView::OnSaveScannedExaminees() {
     }
     if (Ask("保存已扫描考生成功!\n要清除已扫描的考生吗?") != ui::IDYES)
         return;
-    m_scanLogs.clear();
-    m_recognition.clear();
+    // Only the sent examinees' entries and strings go: those still listed are saved later with theirs.
+    for (int r : sent) {
+        const std::string storage = m_examineeList.GetItemText(r, kColStorageNo);
+        m_recognition.erase(storage);
+        std::erase_if(m_scanLogs, [&](const CScanLog& log) { return log.ksh == storage; });
+    }
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
         m_examineeList.DeleteItem(*it);
 }

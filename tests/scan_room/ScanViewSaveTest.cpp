@@ -345,6 +345,8 @@ TEST_F(ScanViewSaveTest, BigRoomSavesTheScannedExaminees) {
     ASSERT_NE(view, nullptr);
     CParam::usehttp = 0;
     AddRows(*view, {Done(1), Row(2, "正在扫描", "10"), Done(3, "")});
+    view->SetRecognitionString("20260001", "{1}r1{1}");
+    view->SetRecognitionString("20260002", "{1}r2{1}");
     driver.ExpectMessageBox(ui::IDYES, "考生Z003没有客观答案，确实是没有吗？");
     driver.ExpectMessageBox(ui::IDYES, "确实要保存已扫描的学生数据吗？");
     driver.ExpectMessageBox(ui::IDYES, "保存已扫描考生成功!\n要清除已扫描的考生吗?");
@@ -354,6 +356,8 @@ TEST_F(ScanViewSaveTest, BigRoomSavesTheScannedExaminees) {
     EXPECT_EQ(save.rows[0][1], "Z001") << "the shown number";
     ASSERT_EQ(view->ExamineeList().GetItemCount(), 1);
     EXPECT_EQ(view->ExamineeList().GetItemText(0, 1), "Z002");
+    // The examinee still listed keeps the string that a later save sends.
+    EXPECT_EQ(view->RecognitionStrings(), (std::map<std::string, std::string>{{"20260002", "{1}r2{1}"}}));
 }
 
 } // namespace

@@ -77,7 +77,8 @@ TEST_F(ScanViewDbTest, StashGoesToTheDatabaseAndF9TakesItBack) {
     QTest::keyClick(view->Widget(), Qt::Key_F9);
     ASSERT_EQ(view->ExamineeList().GetItemCount(), 2);
     EXPECT_EQ(ListRows(*view)[1],
-              (Texts{"2", "Z002", "考生2", "正在扫描", "10", "A", "0", "{1}C{1}", "C", "", room, "", ""}));
+              (Texts{"2", "Z002", "考生2", "正在扫描", "10", "A", "0", "{1}C{1}", "C", "", room, "", "Z002"}))
+        << "the number the database stash keeps is the one the row is saved under";
     EXPECT_TRUE(view->ScanLogs().empty());
     EXPECT_TRUE(view->RecognitionStrings().empty());
 }
