@@ -113,6 +113,10 @@ struct RoadCase {
     std::string updateFlag; // "/scansave" only
 };
 
+void PrintTo(const RoadCase& c, std::ostream* os) {
+    *os << "kind " << c.lb << (c.bigRoom ? " big room" : "");
+}
+
 class ScanViewSaveRoad : public ScanViewSaveTest, public ::testing::WithParamInterface<RoadCase> {};
 
 TEST_P(ScanViewSaveRoad, F4TakesTheRoadOfTheScanKind) {
