@@ -53,8 +53,13 @@ int CScanView::SaveErrorImage(const std::string& message, int runStartTime, int 
 int CScanView::HandleFailedPage(const std::string& message, const std::string& fileName) {
     const std::string scan = RoomFolder(&CParam::GetRoomScanDir);
     const std::string error = RoomFolder(&CParam::GetRoomErrorDir);
-    if (scan.empty() || error.empty() || !CUtils::IsSafePathComponent(fileName))
+    if (scan.empty() || error.empty())
         return 0;
+    std::string reason;
+    if (!CUtils::IsSafePathComponent(fileName, &reason)) {
+        Message(fmt::format("文件名不合法:{}\n{}", fileName, reason));
+        return 0;
+    }
     // The page keeps the name it had in "scan": one carrying no numbers keeps its own, so that two
     // such pages never share an error image.
     int ssxh = 0, scanxh = 0, start = 0;
@@ -75,8 +80,7 @@ int CScanView::HandleFailedPage(const std::string& message, const std::string& f
         return 0;
     }
     std::error_code ec;
-    if (fs::path(scanPath) != fs::path(error + "/" + base + CParam::TYPE.get()) &&
-        !fs::remove(scanPath, ec) && ec)
+    if (!fs::remove(scanPath, ec) && ec)
         Message(fmt::format("删除文件失败:\n{}\n{}", scanPath, ec.message()));
     RefreshErrorList();
     return 0;

@@ -154,3 +154,31 @@ TEST_F(ScanViewSheetsTest, BarcodeThatCannotNameAFolderIsFiled) {
 }
 
 } // namespace
+
+namespace {
+
+// Papers in sheet order: after a first page that failed, the walk files the next page of another
+// examinee under its own name, as any failed page of the walk.
+TEST_F(ScanViewSheetsTest, WalkPagesAfterAFailedFirstPageKeepTheirNames) {
+    AnswerRoom12(FiveExaminees());
+    CParam::UseDtkOrder = 1;
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260005", "")), 1), 1);
+    fs::create_directories(RoomDir("scan"));
+    const std::pair<const char*, cv::Mat> walk[] = {{"1001_1001_7.jpg", Page(0, "20269999")},
+                                                    {"1002_1002_7.jpg", Page(1, "20260001")},
+                                                    {"1004_1004_7.jpg", Page(1, "20260002")}};
+    for (const auto& [name, page] : walk) {
+        ASSERT_TRUE(cv::imwrite(RoomDir("scan") + "/" + name, page));
+        ShowPage(*view, page, home.file("shown.png"));
+        EXPECT_EQ(view->ProcessPage(0, 1, 1, CScanView::kModeWalk, name), CScanView::kModeWalk) << name;
+    }
+    EXPECT_TRUE(Names(RoomDir("scan")).empty());
+    EXPECT_EQ(Names(RoomDir("error")),
+              (std::vector<std::string>{"1001_1001_7.ini", "1001_1001_7.jpg", "1002_1002_7.ini",
+                                        "1002_1002_7.jpg", "1004_1004_7.ini", "1004_1004_7.jpg"}));
+    EXPECT_EQ(SideText(RoomDir("error") + "/1004_1004_7.ini", "msg"), "第一页识别错误");
+}
+
+} // namespace
