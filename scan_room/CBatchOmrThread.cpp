@@ -23,11 +23,17 @@ int CBatchOmrThread::Run() {
             Pause(1000);
             continue;
         }
-        dlg.LoadRoom(room);
+        std::string error;
+        if (dlg.LoadRoom(room, error) != 1) {
+            // A room without its examinees is not walked: its sheets stay in "scan" and the room
+            // stays handed out until it is unlocked.
+            dlg.SetStatusText(error);
+            dlg.RequestStop();
+            break;
+        }
         dlg.SetRoomText(fmt::format("正在识别试室:{}", room));
         // A stopped walk still stores the room: what was recognised is kept.
         dlg.RecognizeBatchRoom();
-        std::string error;
         const int result = dlg.StoreRoom(error);
         if (result < 0) {
             // The room stays on the screen; the status line keeps the reason for an unattended run.

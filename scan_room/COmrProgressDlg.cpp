@@ -309,8 +309,10 @@ int COmrProgressDlg::GetNextRoom(std::string* callError) {
     return room;
 }
 
-void COmrProgressDlg::LoadRoom(int room) {
-    ui::UiApp::SendToUi([&] { m_pOwner->LoadRoomForWalk(room); });
+int COmrProgressDlg::LoadRoom(int room, std::string& errorText) {
+    int result = 0;
+    ui::UiApp::SendToUi([&] { result = m_pOwner->LoadRoomForWalk(room, errorText); });
+    return result;
 }
 
 void COmrProgressDlg::RecognizeBatchRoom() {

@@ -48,7 +48,7 @@ public:
     // The room loop's steps (CBatchOmrThread). GetNextRoom gives 0 when no room is waiting or
     // the request failed; then callError holds the failure's text (empty when none was waiting).
     int GetNextRoom(std::string* callError = nullptr);
-    void LoadRoom(int room);
+    int LoadRoom(int room, std::string& errorText);
     void RecognizeBatchRoom();
     int StoreRoom(std::string& errorText);
     void ClearRoom();

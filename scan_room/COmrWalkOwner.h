@@ -42,7 +42,9 @@ public:
     virtual int PageFromFileName(const std::string& fileName) = 0;
 
     // ---- The loop over rooms handed out by the server (exam-room screen) ----
-    virtual void LoadRoomForWalk(int room) = 0;
+    // Makes the room the screen's current room with its examinees: 1, or a failure code with its
+    // text in errorText when the examinees cannot be had (the room is then not walked).
+    virtual int LoadRoomForWalk(int room, std::string& errorText) = 0;
     // Saves or stashes the walked room: 1, or a failure code with its text in errorText.
     virtual int StashRoomForWalk(std::string& errorText) = 0;
     virtual void ClearRoom() = 0;

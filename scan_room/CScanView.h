@@ -205,7 +205,7 @@ public:
 
     // ---- Batch recognition hooks and stashed rooms ----
     void OnBatchRecognize();
-    void LoadRoomForWalk(int room) override;
+    int LoadRoomForWalk(int room, std::string& errorText) override;
     int StashRoomForWalk(std::string& errorText) override;
     void ClearRoom() override;
     void ResetAfterSave();
@@ -281,6 +281,10 @@ public:
     // -- overwrites, image lists, list commands --
 
     // -- saving, stashing, room choice, batch hooks --
+    const std::map<std::string, std::string>& RecognitionStrings() const { return m_recognition; }
+    int SingleSheetMode() const { return m_singleSheet; }
+    int RoomPageCounter() const { return m_roomCounter; }
+    int RunPageCounter() const { return m_runCounter; }
 
     // -- big rooms, checking, upload, exports --
     const std::map<std::string, std::string>& RecognitionStrings() const { return m_recognition; }
@@ -408,6 +412,27 @@ private:
                       const std::string& storedPath);
 
     // -- saving, stashing, room choice, batch hooks --
+    // The texts of row r, columns 0 to 12.
+    std::vector<std::string> RowTexts(int row) const;
+    std::vector<std::vector<std::string>> AllRowTexts() const;
+    // The rows a room save sends; present counts the rows whose absent mark is "0".
+    std::vector<KS> GatherSaveRows(bool absentRule, int& present) const;
+    std::vector<KS> GatherStashRows(bool withStorage) const;
+    // The room save by road, server or database.
+    int SaveRoomRows(std::string& error, const std::vector<KS>& rows, int present, bool rescan);
+    int StashRoomRows(std::string& error, const std::vector<KS>& rows);
+    int FinishBatchRoom(std::string& error, int saved);
+    // Appends one row of a stashed record and gives it the colours of its state.
+    void AddStashedRow(const KS& record, const std::string& roomColumn);
+    // Fetches the room's stash into the list; false when the fetch failed (message shown).
+    void LoadStashedRoom(bool roomFromRecords);
+    // Fetches the room's examinees for the room number text into the list as unscanned rows.
+    int LoadRoomExaminees(const std::string& subjectKey, std::string& error);
+    void ResetRoomCounters();
+    // Scan kind 5 and an empty list refuse a stash: -1 or -2 with the text, else 0.
+    int StashRefused(std::string& errorText) const;
+    // Reads the controls back; false after "数据非法" or "科目号不能为空!".
+    bool ReadControlsWithSubject();
 
     // -- big rooms, checking, upload, exports --
     // The refresh of the image lists and counters after a room was loaded for listing or checking.

@@ -1,24 +1,407 @@
-// Saving and stashing the room.
+// Saving and stashing the room: F4 with its check of unscanned rows, the save without dialogs that
+// save-and-continue and the batch walk use, the re-save of one examinee, the big-room save of the
+// scanned examinees, and the stash.
 #include "scan_room/CScanView.h"
 
-// Not built yet.
-void CScanView::OnSave() {}
+#include "common/CParam.h"
+#include "data/LCClient.h"
+#include "data/WSClient.h"
+#include "platform/ui/UiIds.h"
+#include "scan_room/RoomSaveRules.h"
+
+#include <fmt/format.h>
+
+using namespace RoomSaveRules;
+
+namespace {
+
+constexpr ui::UiColor kRowText = ui::UiRgb(0x25, 0x28, 0x17);
+constexpr ui::UiColor kCompletedBack = ui::UiRgb(0xC5, 0xFE, 0xBA);
+
+bool ServerMode() {
+    return CParam::usehttp.get() != 0;
+}
+
+bool BigRoomOrDemo() {
+    return CParam::UseBigRoom.get() != 0 || CParam::IsDemo.get() != 0;
+}
+
+std::string RefusedText(int code, const std::string& text) {
+    return fmt::format("返回代码: {} \n信息: {}", code, text);
+}
+
+// Button 1024 stays disabled while a save is under way and is enabled on every way out.
+class SaveButtonOff {
+public:
+    explicit SaveButtonOff(ui::UiWnd button) : m_button(button) { m_button.EnableWindow(false); }
+    ~SaveButtonOff() { m_button.EnableWindow(true); }
+    SaveButtonOff(const SaveButtonOff&) = delete;
+    SaveButtonOff& operator=(const SaveButtonOff&) = delete;
+
+private:
+    ui::UiWnd m_button;
+};
+
+} // namespace
+
+std::vector<std::string> CScanView::RowTexts(int row) const {
+    std::vector<std::string> texts;
+    texts.reserve(kColStorageNo + 1);
+    for (int c = 0; c <= kColStorageNo; ++c)
+        texts.push_back(m_examineeList.GetItemText(row, c));
+    return texts;
+}
+
+std::vector<std::vector<std::string>> CScanView::AllRowTexts() const {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
+        rows.push_back(RowTexts(r));
+    return rows;
+}
+
+std::vector<KS> CScanView::GatherSaveRows(bool absentRule, int& present) const {
+    std::vector<KS> rows;
+    for (const auto& texts : AllRowTexts()) {
+        if (m_user.lb == 9 && !SentUnderKind9(texts))
+            continue;
+        rows.push_back(SaveRow(texts, absentRule));
+    }
+    present = PresentCount(rows);
+    return rows;
+}
+
+std::vector<KS> CScanView::GatherStashRows(bool withStorage) const {
+    std::vector<KS> rows;
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r) {
+        const auto texts = RowTexts(r);
+        rows.push_back(
+            StashRow(texts, withStorage, withStorage ? GetRecognitionString(texts[kColStorageNo]) : ""));
+    }
+    return rows;
+}
+
+int CScanView::SaveRoomRows(std::string& error, const std::vector<KS>& rows, int present, bool rescan) {
+    const std::string room = GetRoomNoText();
+    if (ServerMode())
+        return rescan
+                   ? WSClient::SaveRescan(error, m_user, room, rows, m_scanLogs, m_recognition)
+                   : WSClient::SaveScanBatch(error, m_user, present, room, rows, m_scanLogs, m_recognition);
+    return rescan ? LCClient::SaveRescan(error, m_user, room, rows)
+                  : LCClient::SaveScanBatch(error, m_user, present, room, rows);
+}
+
+int CScanView::StashRoomRows(std::string& error, const std::vector<KS>& rows) {
+    const std::string kmh = SubjectKeyOf(m_subjectText);
+    const std::string room = GetRoomNoText();
+    if (ServerMode())
+        return WSClient::SaveTempScanData(error, m_user.userid, m_user.km.testh, kmh, room, rows, m_scanLogs,
+                                          m_recognition);
+    return LCClient::SaveTempScanData(error, m_user.km.testh, kmh, room, rows);
+}
+
+int CScanView::FinishBatchRoom(std::string& error, int saved) {
+    // The batch state lives on the server only: also sent in database mode.
+    return WSClient::BatchFinishRoom(error, m_user.km.testh, SubjectKeyOf(m_subjectText), GetRoomNoText(),
+                                     saved);
+}
+
+void CScanView::OnSave() {
+    if (CParam::UseBigRoom.get() == 0 && m_user.CanBatchScanRooms() && !m_user.CanRunRoomFunctions()) {
+        std::string error;
+        if (SaveAndContinue(error) != 1)
+            Message(error);
+        return;
+    }
+    if (!m_user.CanRunRoomFunctions() && !m_user.CanBatchRecognize()) {
+        Message("您没有权限执行本功能");
+        return;
+    }
+    if (m_examineeList.GetItemCount() == 0) {
+        Message("没有数据需要保存!");
+        return;
+    }
+    if (Ask("确实要保存数据吗?") != ui::IDYES)
+        return;
+    if (CheckUnscannedRows() < 1)
+        return;
+
+    int result = 0;
+    std::string error;
+    {
+        SaveButtonOff off(GetDlgItem(1024));
+        int present = 0;
+        const std::vector<KS> rows = GatherSaveRows(true, present);
+        if (rows.empty()) {
+            Message("没有数据需要保存");
+            return;
+        }
+        result = SaveRoomRows(error, rows, present, F4SavesAsRescan(m_user.lb, BigRoomOrDemo()));
+    }
+    if (result != 1) {
+        Message(RefusedText(result, error));
+        return;
+    }
+    Message("保存扫描数据成功!");
+    SetStatusText("");
+    m_scanLogs.clear();
+    m_recognition.clear();
+    m_examineeList.DeleteAllItems();
+    if (CParam::UseBigRoom.get() == 0 && CParam::IsDemo.get() == 0 && CParam::IsDc.get() == 0)
+        m_roomText.clear();
+    UpdateData(false);
+    RefreshErrorList();
+    RefreshUnrecognisedList();
+}
+
 int CScanView::CheckUnscannedRows() {
-    return -1;
+    m_singleSheet = 0;
+    if (m_user.lb == 9)
+        return 1;
+    const bool groups = PageHasFields("") != 0;
+    // Entries of this check join the screen's only when the whole check went through.
+    std::vector<CScanLog> made;
+    auto entry = [&](int row, const std::string& kind, const std::string& page, const std::string& note) {
+        CScanLog log;
+        log.testh = m_user.km.testh;
+        log.kmh = m_user.km.kmh;
+        log.ssh = m_examineeList.GetItemText(row, kColRoom);
+        log.ksh = m_examineeList.GetItemText(row, kColStorageNo);
+        log.ty = kind;
+        log.pageno = page;
+        log.note = note;
+        made.push_back(log);
+    };
+
+    for (int i = 0; i < m_examineeList.GetItemCount(); ++i) {
+        const std::string state = m_examineeList.GetItemText(i, kColState);
+        const std::string shown = m_examineeList.GetItemText(i, kColExamineeNo);
+        if (state != "已完成" && m_examineeList.GetItemText(i, kColAbsent) != "1") {
+            m_examineeList.SelectRow(i);
+            m_examineeList.EnsureVisible(i);
+            if (state == "未扫描") {
+                if (Ask(fmt::format("第{}行的考生{}的试卷还没扫!\n要把该考生当成缺考吗?", i + 1, shown)) !=
+                    ui::IDYES)
+                    return -1;
+                m_examineeList.SetItemText(i, kColAbsent, "1");
+                const std::string note = "考生" + m_examineeList.GetItemText(i, kColStorageNo) +
+                                         "没有试卷,作缺考处理,扫描员: " + m_user.userid;
+                m_examineeList.SetItemText(i, kColMessage, note);
+                entry(i, "缺考", "0", note);
+            } else if (state == "正在扫描" && m_user.lb == 5) {
+                if (Ask(fmt::format("第{}行的考生{}有未扫的试卷,要继续保存吗?", i + 1, shown)) != ui::IDYES)
+                    return -1;
+            } else if (state == "正在扫描") {
+                std::string progress = m_examineeList.GetItemText(i, kColProgress);
+                for (std::size_t p = 0; p < progress.size(); ++p) {
+                    if (progress[p] != '0')
+                        continue;
+                    const int page = static_cast<int>(p) + 1;
+                    if (Ask(fmt::format("第{}行的考生{}第{}页的试卷还没扫完!\n该考生确实没有该页试卷吗?",
+                                        i + 1, shown, page)) != ui::IDYES) {
+                        m_examineeList.SetItemText(i, kColMessage, "");
+                        return -1;
+                    }
+                    const std::string note =
+                        fmt::format("{}第{}页没有试卷!", m_examineeList.GetItemText(i, kColMessage), page);
+                    m_examineeList.SetItemText(i, kColMessage, note);
+                    m_singleSheet = 0;
+                    m_image.ReleaseImage();
+                    m_image.LoadImageFile(BlankPageImagePath());
+                    m_image.DisplayImage(1);
+                    std::string message;
+                    if (SaveCutRegions(GetRoomNoText(), m_examineeList.GetItemText(i, kColStorageNo),
+                                       std::to_string(page), 0, 0, message) < 1) {
+                        Message(message);
+                        return -1;
+                    }
+                    progress[p] = '1';
+                    m_examineeList.SetItemText(i, kColProgress, progress);
+                    m_examineeList.SetItemText(i, kColState, "正在扫描");
+                    entry(i, "缺页", std::to_string(page), note);
+                }
+            }
+            m_examineeList.SetItemText(i, kColState, "已完成");
+            m_examineeList.SetRowColor(i, kRowText, kCompletedBack);
+        }
+        if (groups && m_examineeList.GetItemText(i, kColAbsent) == "0" &&
+            NoAnswerCodes(m_examineeList.GetItemText(i, kColAnswerCodes)) &&
+            Ask(fmt::format("第{}行的考生{}不是缺考,但没有客观答案!\n该考生确实没有客观答案吗?", i + 1,
+                            shown)) != ui::IDYES)
+            return -1;
+    }
+    m_scanLogs.insert(m_scanLogs.end(), made.begin(), made.end());
+    return 1;
 }
-int CScanView::SaveResults(std::string&) {
-    return -1;
-}
-void CScanView::OnSaveSelectedAnswers() {}
-void CScanView::OnSaveScannedExaminees() {}
-int CScanView::IsRoomComplete() {
+
+int CScanView::StashRefused(std::string& errorText) const {
+    if (m_user.lb == 5) {
+        errorText = "登录用户为考生重扫,不能暂存数据!";
+        return -1;
+    }
+    if (m_examineeList.GetItemCount() == 0) {
+        errorText = "没有数据需要暂存";
+        return -2;
+    }
     return 0;
 }
+
+int CScanView::SaveResults(std::string& errorText) {
+    if (const int refused = StashRefused(errorText); refused != 0)
+        return refused;
+    int present = 0;
+    const std::vector<KS> rows = GatherSaveRows(false, present);
+    if (rows.empty()) {
+        errorText = "没有考生数据需要保存";
+        return -1;
+    }
+    std::string error;
+    const int result = SaveRoomRows(error, rows, present, SaveResultsAsRescan(m_user.lb));
+    if (result != 1) {
+        errorText = RefusedText(result, error);
+        return -3;
+    }
+    SetStatusText("");
+    m_scanLogs.clear();
+    m_recognition.clear();
+    return 1;
+}
+
+void CScanView::OnSaveSelectedAnswers() {
+    if (m_user.lb != 5 && m_user.lb != 2 && m_user.lb != 4) {
+        Message("只有重扫帐号才允许保存一个学生的客观答案");
+        return;
+    }
+    const int row = SelectedExamineeRow();
+    if (row < 0)
+        return;
+    const auto texts = RowTexts(row);
+    if (NoAnswerCodes(texts[kColAnswerCodes])) {
+        Message("客观答案为空,不能保存!");
+        return;
+    }
+    if (Ask("确实要保存所选考生:" + texts[kColExamineeNo] + "的客观答案吗?") != ui::IDYES)
+        return;
+    const std::vector<KS> rows{SaveRow(texts, true)};
+    std::string error;
+    const int result = ServerMode()
+                           ? WSClient::SaveRescan(error, m_user, GetRoomNoText(), rows, {}, m_recognition)
+                           : LCClient::SaveRescan(error, m_user, GetRoomNoText(), rows);
+    Message(result == 1 ? "保存考生" + texts[kColStorageNo] + "客观答案成功!" : RefusedText(result, error));
+}
+
+void CScanView::OnSaveScannedExaminees() {
+    if (!UpdateData(true))
+        return;
+    if (CParam::UseBigRoom.get() == 0) {
+        Message("只有大试室扫描才允许执行本操作");
+        return;
+    }
+    std::vector<KS> rows;
+    std::vector<int> sent;
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r) {
+        const auto texts = RowTexts(r);
+        if (texts[kColProgress].find('0') != std::string::npos)
+            continue;
+        if (texts[kColAnswerCodes].empty() &&
+            Ask(fmt::format("考生{}没有客观答案，确实是没有吗？", texts[kColExamineeNo])) != ui::IDYES)
+            return;
+        rows.push_back(SaveRow(texts, true, true));
+        sent.push_back(r);
+    }
+    if (rows.empty()) {
+        Message("没有数据需要保存");
+        return;
+    }
+    if (Ask("确实要保存已扫描的学生数据吗？") != ui::IDYES)
+        return;
+    // This save always goes through the server, whatever the data-access mode.
+    std::string error;
+    const int result = WSClient::SaveRescan(error, m_user, GetRoomNoText(), rows, m_scanLogs, m_recognition);
+    if (result != 1) {
+        Message(RefusedText(result, error));
+        return;
+    }
+    if (Ask("保存已扫描考生成功!\n要清除已扫描的考生吗?") != ui::IDYES)
+        return;
+    // Only the sent examinees' entries and strings go: those still listed are saved later with theirs.
+    for (int r : sent) {
+        const std::string storage = m_examineeList.GetItemText(r, kColStorageNo);
+        m_recognition.erase(storage);
+        std::erase_if(m_scanLogs, [&](const CScanLog& log) { return log.ksh == storage; });
+    }
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+        m_examineeList.DeleteItem(*it);
+}
+
+int CScanView::IsRoomComplete() {
+    return RoomSaveRules::IsRoomComplete(AllRowTexts(), PageHasFields("") != 0) ? 1 : 0;
+}
+
 std::string CScanView::GetRecognitionString(const std::string& examineeNo) const {
     auto it = m_recognition.find(examineeNo);
     return it == m_recognition.end() ? std::string() : it->second;
 }
-void CScanView::OnStash() {}
-int CScanView::SaveAndContinue(std::string&) {
-    return -1;
+
+void CScanView::OnStash() {
+    std::string error;
+    if (StashRefused(error) != 0) {
+        Message(error);
+        return;
+    }
+    if (Ask("确实要暂存扫描结果吗?") != ui::IDYES)
+        return;
+    UpdateData(true);
+    StashRoomRows(error, GatherStashRows(false));
+    // The server's answer is shown whatever it was; the screen keeps the room either way.
+    Message(error);
+}
+
+int CScanView::SaveAndContinue(std::string& errorText) {
+    if (m_examineeList.GetItemCount() == 0) {
+        errorText = "没有数据需要暂存";
+        return -2;
+    }
+    const bool bigRoom = CParam::UseBigRoom.get() != 0;
+    if (!bigRoom) {
+        int result = WSClient::SaveBatchScanRoom(errorText, m_user.km.testh, SubjectKeyOf(m_subjectText),
+                                                 std::atoi(GetRoomNoText().c_str()), m_user.mbname, 0,
+                                                 WSClient::kBatchScanAndRecognise, m_user.userid);
+        if (result != 1)
+            return result;
+        if (m_errorList.GetItemCount() == 0 && IsRoomComplete() == 1) {
+            result = SaveResults(errorText);
+            if (result != 1)
+                return result;
+            result = FinishBatchRoom(errorText, 1);
+            ResetAfterSave();
+            return result;
+        }
+        if (m_user.lb == 5) {
+            errorText = "登录用户为考生重扫,不能暂存数据!";
+            return -1;
+        }
+    }
+    if (m_user.CanRunRoomFunctions() &&
+        Ask(bigRoom ? "有未处理的考生，要保存后继续扫描吗？" : "有未识别学生，要先暂存继续扫描下一试室吗") !=
+            ui::IDYES) {
+        errorText = "有未识别学生，返回处理";
+        return -3;
+    }
+    const std::vector<KS> rows = GatherStashRows(false);
+    if (bigRoom) {
+        const int result = SaveRoomRows(errorText, rows, 0, true);
+        if (result == 1) {
+            SetStatusText("");
+            m_scanLogs.clear();
+            m_recognition.clear();
+            m_examineeList.DeleteAllItems();
+        }
+        return result;
+    }
+    const int result = StashRoomRows(errorText, rows);
+    if (result != 1)
+        return result;
+    const int finished = FinishBatchRoom(errorText, 0);
+    ResetAfterSave();
+    return finished;
 }

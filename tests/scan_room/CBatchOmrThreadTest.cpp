@@ -101,6 +101,21 @@ TEST_F(BatchRooms, StoreFailureStopsWithTheRoomLoadedAndRestoreComesFirst) {
     EXPECT_EQ(server->Requests("/sbatchgetss").size(), 1u);
 }
 
+// A room whose examinees cannot be had is neither walked nor stored: its images stay in "scan",
+// the run stops and the status line says why.
+TEST_F(BatchRooms, RoomThatCannotBeLoadedStopsTheRunUnwalked) {
+    PrepareRoom7();
+    server->Script("/sbatchgetss", peers::MakeRoomReply(7));
+    owner.loadResult = -12;
+    owner.loadError = "试室7的考生资料获取失败";
+    Run();
+    EXPECT_EQ(owner.calls, Texts{"LoadRoomForWalk 7"});
+    EXPECT_EQ(dlg.statusTexts.back(), "试室7的考生资料获取失败");
+    EXPECT_EQ(dlg.roomTexts.back(), "批量识别停止!");
+    EXPECT_EQ(Names(owner.Scan()), (Texts{Img(1001, 1001), Img(1002, 1002)}));
+    EXPECT_EQ(server->Requests("/sbatchgetss").size(), 1u);
+}
+
 // A stop in the middle of a room: the rest of its rows stay in "scan", the room is still
 // stored and cleared, then the loop ends.
 TEST_F(BatchRooms, StopInsideARoomStoresAndClearsIt) {

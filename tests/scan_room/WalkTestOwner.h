@@ -110,11 +110,16 @@ public:
         const auto u = fileName.find('_');
         return std::atoi(fileName.c_str() + (u == std::string::npos ? 0 : u + 1)) / 1000 - 100;
     }
-    void LoadRoomForWalk(int room) override {
+    int LoadRoomForWalk(int room, std::string& errorText) override {
         Note("LoadRoomForWalk");
         calls.push_back("LoadRoomForWalk " + std::to_string(room));
         roomNo = std::to_string(room);
+        if (loadResult != 1) {
+            errorText = loadError;
+            return loadResult;
+        }
         FillList();
+        return 1;
     }
     int StashRoomForWalk(std::string& errorText) override {
         Note("StashRoomForWalk");
@@ -155,6 +160,8 @@ public:
     std::string frontPageNo;
     std::map<std::string, std::string> frontPages; // front image -> its page number
     std::set<std::string> failNames;
+    int loadResult = 1;
+    std::string loadError;
     int stashResult = 1;
     std::string stashError;
     std::function<void(const std::string&)> onProcess;

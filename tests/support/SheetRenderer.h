@@ -81,5 +81,5 @@ public:
     static bool savePng(const cv::Mat& page, const std::filesystem::path& path);
 };
 
-// The committed test templates ("sheet1.mb", "sheet2.mb").
+// The committed test templates ("sheet1.mb", "sheet2.mb", the roll-call card "rollcall.mb", ...).
 std::filesystem::path supportTemplatePath(const std::string& name);

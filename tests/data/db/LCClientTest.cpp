@@ -2,6 +2,7 @@
 #include "data/CAdoConnection.h"
 #include "data/CAdoRecordSet.h"
 #include "tests/data/db/DbFixture.h"
+#include "tests/data/db/DbRows.h"
 
 #include <unistd.h>
 
@@ -18,23 +19,7 @@ protected:
     // Rows of a query on a separate connection, each row its columns joined by "|".
     static std::vector<std::string> Rows(const std::string& sql, const std::vector<odbc::Variant>& values,
                                          const std::vector<std::string>& columns) {
-        CAdoConnection conn;
-        CAdoRecordSet rs;
-        EXPECT_EQ(conn.ConnectOracle(CParam::dbsrc, CParam::dbuser, CParam::dbpwd), 1);
-        rs.SetConnection(&conn);
-        EXPECT_EQ(rs.OpenRecordset(sql, values), 1);
-        std::vector<std::string> rows;
-        while (!rs.IsEOF()) {
-            std::string row;
-            for (const std::string& c : columns) {
-                std::string v;
-                rs.GetCollect(c, v);
-                row += (row.empty() ? "" : "|") + v;
-            }
-            rows.push_back(row);
-            rs.MoveNext();
-        }
-        return rows;
+        return DbRows(sql, values, columns);
     }
 
     static std::vector<KS> Examinees(int count) {

@@ -55,9 +55,24 @@ protected:
               std::string("sql: ") + kExamShortName + "\nwhen: 2026\nrow: 期末\n");
     }
     void TearDown() override {
+        folderServer.reset();
         fs::remove_all(dir);
         ServerTest::TearDown();
     }
+    // The folder loaded and served on a port of its own, with the client pointed at it.
+    bool ServeFolder() {
+        peers::DemoFolder demo;
+        if (!demo.Load(dir, error))
+            return false;
+        peers::ServerOptions options;
+        options.appname = demo.appname();
+        folderServer = std::make_unique<peers::MarkingServer>(options);
+        demo.Install(*folderServer);
+        PointAt(folderServer->port());
+        CParam::appname = "demo";
+        return true;
+    }
+    std::unique_ptr<peers::MarkingServer> folderServer;
 
     int Login(const std::string& user, const std::string& password) {
         outputs = {};
@@ -203,6 +218,31 @@ TEST_F(DemoServer, ProgramServesTheFolderOnItsPortAndLogsTheRequests) {
     // Neither the password nor the session reaches the log.
     EXPECT_EQ(written.find("pw1"), std::string::npos) << written;
     EXPECT_EQ(written.find("DEMO"), std::string::npos) << written;
+}
+
+} // namespace
+
+namespace {
+
+// rooms.ini hands out the rooms of batch recognition and the stashed rooms, each once and in
+// order; the saves of the room screen are taken as stored.
+TEST_F(DemoServer, FolderHandsOutRoomsAndTakesTheSaves) {
+    Write(dir / "rooms.ini", "[Rooms]\nbatch=3,4\nstashed=2\n");
+    ASSERT_TRUE(ServeFolder());
+
+    std::vector<int> batch;
+    for (int i = 0; i < 3; ++i) {
+        int room = -1;
+        ASSERT_EQ(WSClient::BatchGetRoom(error, "SCAN01", 2026, "03", room), 1) << error;
+        batch.push_back(room);
+    }
+    EXPECT_EQ(batch, (std::vector<int>{3, 4, 0}));
+    int room = 0;
+    EXPECT_EQ(WSClient::GetTempScanRoom(error, "SCAN01", 2026, "03", room), 1);
+    EXPECT_EQ(room, 2);
+    EXPECT_EQ(WSClient::GetTempScanRoom(error, "SCAN01", 2026, "03", room), WSClient::kNoTempScanRoomCode);
+    EXPECT_EQ(WSClient::BatchFinishRoom(error, 2026, "03", "3", 1), 1);
+    EXPECT_EQ(WSClient::SaveTempScanData(error, "SCAN01", 2026, "03", "4", {KS()}, {}, {}), 1) << error;
 }
 
 } // namespace

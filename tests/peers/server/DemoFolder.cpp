@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -88,6 +89,20 @@ struct DemoFolder::State {
     std::map<std::string, std::string> changedPasswords; // user id -> password
     std::set<std::string> checkedRooms;                  // "testh_kmh_room" saved as checked
     int sessions = 0;
+    // Rooms of rooms.ini still to hand out, by list ("batch", "stashed"), in the file's order.
+    std::map<std::string, std::vector<int>> handout;
+
+    // The next room of a list: result 1 with the room, or 0 when it is used up. A stashed room
+    // is answered as the server says that none is left: -101.
+    Reply HandOut(const std::string& list) {
+        std::lock_guard lock(mutex);
+        std::vector<int>& rooms = handout[list];
+        if (rooms.empty())
+            return list == "stashed" ? MakeFailure(-101, "没有暂存的试室") : Reply().Int(1).Text("").Int(0);
+        const int room = rooms.front();
+        rooms.erase(rooms.begin());
+        return Reply().Int(1).Text("").Int(room);
+    }
 
     std::string Password(const std::string& userid, Record& user) {
         std::lock_guard lock(mutex);
@@ -284,6 +299,13 @@ bool DemoFolder::Load(const fs::path& folder, std::string& error) {
     }
     Record server(folder, "server", "Server");
     state->appname = server.Text("appname", "mark");
+    Record rooms(folder, "rooms", "Rooms");
+    for (const char* list : {"batch", "stashed"}) {
+        std::stringstream text(rooms.Text(list));
+        for (std::string room; std::getline(text, room, ',');)
+            if (const int n = std::atoi(room.c_str()); n > 0)
+                state->handout[list].push_back(n);
+    }
     for (const auto& file : SortedFiles(folder / "queries")) {
         if (file.extension() != ".txt")
             continue;
@@ -319,6 +341,12 @@ void DemoFolder::Install(MarkingServer& server) const {
     server.Script("/slogout", Reply().Int(1).Text(""));
     server.Script("/sgetcheckss", guarded(&State::CheckRoom));
     server.Script("/ssavecheckss", guarded(&State::SaveCheckedRoom));
+    // The room work of the exam-room screen: rooms handed out and every save taken as stored.
+    server.Script("/sbatchgetss", [state](const Request&) { return state->HandOut("batch"); });
+    server.Script("/sgettmpscanss", [state](const Request&) { return state->HandOut("stashed"); });
+    for (const char* servlet : {"/scansave", "/rescansave", "/TmpScanSave", "/batchScanSS", "/sbatchfinish",
+                                "/sbatchunlockss", "/sresettmpscanss"})
+        server.Script(servlet, Reply().Int(1).Text("保存成功"));
     for (const auto& [sql, list] : state->answers)
         server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the shared test templates (sheet1.mb, sheet2.mb, sheet3_200.mb, sheet3_300.mb).
+"""Writes the shared test templates (sheet1.mb, sheet2.mb, rollcall.mb, sheet3_200.mb, sheet3_300.mb).
 
 The layouts are drawn in 150-dpi pixels on A4 (1240 x 1754) and scaled to the
 template's resolution, as a template made from scans at that resolution would be.
@@ -171,6 +171,12 @@ def sheet3_page2_body():
             + group("S#9-13", 5, 120, 480, 5, 4, 1, lambda r, c: LETTERS[c], pitch=(40, 26)))
 
 
+def rollcall_body():
+    """The roll-call card of a room: the subject number (kind 9) and the room number (kind 3)."""
+    return (group("KM", 9, 120, 160, 2, 10, 2, lambda r, c: str(r))
+            + group("SSH", 3, 320, 160, 3, 10, 2, lambda r, c: str(r)))
+
+
 def write(name, pages, dpi=BASE_DPI, compact=False):
     set_dpi(dpi)
     xml = '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -183,5 +189,6 @@ def write(name, pages, dpi=BASE_DPI, compact=False):
 
 write("sheet1.mb", [sheet1_body()])
 write("sheet2.mb", [sheet1_body(), sheet2_page2_body()])
+write("rollcall.mb", [rollcall_body()])
 for dpi in (200, 300):
     write(f"sheet3_{dpi}.mb", [sheet1_body(), sheet3_page2_body()], dpi, compact=True)
