@@ -287,7 +287,6 @@ public:
     int RunPageCounter() const { return m_runCounter; }
 
     // -- big rooms, checking, upload, exports --
-    const std::map<std::string, std::string>& RecognitionStrings() const { return m_recognition; }
 
 protected:
     void OnInitialUpdate() override;

@@ -75,10 +75,10 @@ TEST_F(ScanViewSheetsSaveTest, SaveAndContinueStashesARoomWithAnErrorImage) {
     ExpectRunEnd(1024, [&] {
         Feed({});
         ASSERT_EQ(Names(RoomDir("error")).size(), 2u) << "the image and its side file";
-        // The error list as its refresh shows the folder.
-        if (view->ErrorList().GetItemCount() == 0)
-            view->ErrorList().AddItem("1:1011", "没有考生号", Names(RoomDir("error"))[0]);
+        EXPECT_EQ(view->ErrorList().GetItemCount(), 1);
     });
+    // The end-of-run dialog asks first: one error image and no page missing.
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存吗");
     driver.ExpectMessageBox(ui::IDYES, "有未识别学生，要先暂存继续扫描下一试室吗");
     ExpectRunEnd(1033);
     view->PressButton(1002);
@@ -127,8 +127,7 @@ TEST_F(ScanViewSheetsSaveTest, BatchRecognitionSavesACompleteRoomAndStashesAnoth
     const bool listed = view->GetUnrecognisedList().GetItemCount() == 4;
     view->SetDlgItemText(1049, "");
     view->UpdateData(true);
-    if (!listed)
-        GTEST_SKIP() << "the unrecognised list is not read from the room's folder in this build";
+    ASSERT_TRUE(listed) << "room 3's four images";
     driver.ExpectDialog(COmrProgressDlg::IDD, [&](ui::UiDialog& d) {
         ASSERT_TRUE(WaitForWalkEnd(d, [&] { return server->Requests("/sbatchgetss").size() >= 3; }));
         d.PressButton(ui::IDOK);
