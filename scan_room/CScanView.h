@@ -384,6 +384,9 @@ private:
     void AddDemoRow(OMR& record);
     void AddFetchedRow(OMR& record, bool rescan);
     int FindSheetRow(OMR& record);
+    // A scan log entry of the operator's exam and subject.
+    CScanLog NewScanLog(const std::string& room, const std::string& ksh, const std::string& kind,
+                        const std::string& page) const;
     void LogAbnormalSheet(const OMR& record);
 
     // -- overwrites, image lists, list commands --

@@ -237,16 +237,22 @@ int CScanView::RecordAcceptedPage(OMR& record, int row) {
     return 1;
 }
 
+CScanLog CScanView::NewScanLog(const std::string& room, const std::string& ksh, const std::string& kind,
+                               const std::string& page) const {
+    CScanLog entry;
+    entry.testh = m_user.km.testh;
+    entry.kmh = m_user.km.kmh;
+    entry.ssh = room;
+    entry.ksh = ksh;
+    entry.ty = kind;
+    entry.pageno = page;
+    return entry;
+}
+
 void CScanView::LogAbnormalSheet(const OMR& record) {
     const int testh = m_user.km.testh;
     const std::string& kmh = m_user.km.kmh;
-    CScanLog entry;
-    entry.testh = testh;
-    entry.kmh = kmh;
-    entry.ssh = GetRoomNoText();
-    entry.ksh = record.ksh2;
-    entry.ty = record.note;
-    entry.pageno = record.page;
+    CScanLog entry = NewScanLog(GetRoomNoText(), record.ksh2, record.note, record.page);
     std::string path;
     try {
         entry.fn = CParam::MakeLogName(testh, kmh, record.ksh2, record.page);

@@ -128,13 +128,7 @@ void CScanView::LogOverwrite(const OMR& record, const std::string& examineeNo, c
                              const std::string& storedPath) {
     const int testh = m_user.km.testh;
     const std::string& kmh = m_user.km.kmh;
-    CScanLog entry;
-    entry.testh = testh;
-    entry.kmh = kmh;
-    entry.ssh = GetRoomNoText();
-    entry.ksh = FindExamineeInList(examineeNo, seat);
-    entry.ty = "覆盖";
-    entry.pageno = record.page;
+    CScanLog entry = NewScanLog(GetRoomNoText(), FindExamineeInList(examineeNo, seat), "覆盖", record.page);
     std::string folder;
     try {
         folder = CParam::GetRoomOverDir(testh, kmh, CUtils::ToInt(GetRoomNoText()), entry.ksh) + "/";

@@ -161,13 +161,8 @@ int CScanView::CheckUnscannedRows() {
     // Entries of this check join the screen's only when the whole check went through.
     std::vector<CScanLog> made;
     auto entry = [&](int row, const std::string& kind, const std::string& page, const std::string& note) {
-        CScanLog log;
-        log.testh = m_user.km.testh;
-        log.kmh = m_user.km.kmh;
-        log.ssh = m_examineeList.GetItemText(row, kColRoom);
-        log.ksh = m_examineeList.GetItemText(row, kColStorageNo);
-        log.ty = kind;
-        log.pageno = page;
+        CScanLog log = NewScanLog(m_examineeList.GetItemText(row, kColRoom),
+                                  m_examineeList.GetItemText(row, kColStorageNo), kind, page);
         log.note = note;
         made.push_back(log);
     };

@@ -8,7 +8,8 @@
 #
 # TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
-# chooser beside it (<file>-scanner.png) and ends the program.
+# chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
+# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -140,4 +141,22 @@ timeout 30 xdotool search --sync --onlyvisible --name '扫描仪' >/dev/null 2>&
 sleep 0.5
 import -window root "${shot%.png}-scanner.png"
 xdotool key --clearmodifiers Escape
-echo "run: screenshots in $shot and ${shot%.png}-scanner.png"
+sleep 0.5
+# Then a scan run on the exam-room screen (the start screen of the demo user): F2 scans the demo
+# sheets, the first sheet loads its room; the end-of-run dialog is pictured, then "返回扫描-F8" closes it
+# and the screen with its rows is pictured.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+# The button "扫描-F2" of the maximised screen, at the top left of the main window.
+xdotool mousemove 52 91 sleep 0.3 click 1
+if timeout 120 xdotool search --sync --onlyvisible --name '批量扫描识别完成确认' >/dev/null 2>&1; then
+  sleep 1
+  import -window root "${shot%.png}-run-end.png"
+  xdotool key --clearmodifiers F8
+  sleep 1
+  import -window root "${shot%.png}-room.png"
+  echo "run: screenshots in $shot, ${shot%.png}-scanner.png, ${shot%.png}-run-end.png and ${shot%.png}-room.png"
+else
+  import -window root "${shot%.png}-room.png"
+  echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-room.png" >&2
+  exit 1
+fi
