@@ -9,6 +9,7 @@
 #include "data/LCClient.h"
 #include "data/WSClient.h"
 #include "scan_room/RoomScanRules.h"
+#include "scan_room/ScanSetupRules.h"
 
 #include <fmt/format.h>
 
@@ -38,7 +39,7 @@ int CScanView::AcceptSheet(OMR& record, int quiet) {
     // or written under it.
     if (!record.ksh.empty())
         CheckNumber(record.ksh);
-    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
     if (!record.kmh.empty() && record.kmh != subject)
         Refuse("科目号与登录操作员负责的科目号不一样,请检查扫描的试卷包是否正确!\n应负责的科目是:" + subject +
                "\n识别出来的科目号是:" + record.kmh);
@@ -73,7 +74,7 @@ int CScanView::AcceptSheet(OMR& record, int quiet) {
 
 void CScanView::LoadRoomFromSheet(OMR& record) {
     const int testh = m_user.km.testh;
-    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
     std::string error;
     SS room;
     int rc;
@@ -157,7 +158,7 @@ void CScanView::AddFetchedRow(OMR& record, bool rescan) {
         listed = RowWithText(kColSeat, CUtils::IntToStr(CUtils::ToInt(record.zwh))) >= 0;
     if (!listed) {
         const int testh = m_user.km.testh;
-        const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+        const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
         std::string error;
         KS ks;
         const int rc =
@@ -298,7 +299,7 @@ int CScanView::SaveSheetImages(const std::string& room, const std::string& stora
     const std::string root = CParam::PICDIR.get();
     const std::string type = CParam::TYPE.get();
     const int testh = m_user.km.testh;
-    const std::string subject = RoomScanRules::SubjectOfText(m_subjectText);
+    const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
     if (m_singleSheet != 0) {
         if (keepRollCallCard == 0)
             return 1;

@@ -10,7 +10,7 @@
 #include "image/CGxImage.h"
 #include "review/COverConfirmDLG.h"
 #include "scan_room/OverwriteRules.h"
-#include "scan_room/RoomScanRules.h"
+#include "scan_room/ScanSetupRules.h"
 
 #include <memory>
 
@@ -53,7 +53,7 @@ int CScanView::AcceptOverwrite(OMR& record, int row, int quiet) {
     try {
         storedPath =
             CUtils::MakeImagePath(CParam::PICDIR.get(), CParam::TYPE.get(), m_user.km.testh,
-                                  RoomScanRules::SubjectOfText(m_subjectText), record.ksh2, record.page);
+                                  ScanSetupRules::SubjectCode(m_subjectText), record.ksh2, record.page);
     } catch (const PathError& e) {
         throw std::string(e.what());
     }

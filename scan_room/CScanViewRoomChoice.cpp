@@ -10,7 +10,7 @@
 #include "scan_room/CQkDialog.h"
 #include "scan_room/CSelectSSDLG.h"
 #include "scan_room/RoomSaveRules.h"
-#include "scan_room/RoomScanRules.h"
+#include "scan_room/ScanSetupRules.h"
 
 #include <fmt/format.h>
 
@@ -99,7 +99,7 @@ int CScanView::ProcessRollCallCard(OMR& card, int) {
         if (std::string refusal = CardSubjectRefusal(m_subjectText, card.kmh); !refusal.empty())
             throw refusal;
     } else {
-        card.kmh = RoomScanRules::SubjectOfText(m_subjectText);
+        card.kmh = ScanSetupRules::SubjectCode(m_subjectText);
     }
     if (card.ssh.empty())
         throw std::string("试室识别失败, 为空");

@@ -1,7 +1,7 @@
 #include "scan_room/RoomSaveRules.h"
 
 #include "scan_room/RoomBatchRules.h"
-#include "scan_room/RoomScanRules.h"
+#include "scan_room/ScanSetupRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,7 +121,7 @@ std::string RoomStateRefusal(int isscaned, int lb) {
 std::string CardSubjectRefusal(const std::string& subjectText, const std::string& cardSubject) {
     if (cardSubject.empty())
         return "科目各别失败";
-    if (!RoomBatchRules::SameSubjectCode(cardSubject, RoomScanRules::SubjectOfText(subjectText)))
+    if (!RoomBatchRules::SameSubjectCode(cardSubject, ScanSetupRules::SubjectCode(subjectText)))
         return "科目识别错误,操作员负责的科目是:" + subjectText + "\n识别出来的科目是:" + cardSubject;
     return {};
 }

@@ -111,13 +111,6 @@ bool ParseCropLine(std::string_view line, CClips& clip) {
     return true;
 }
 
-std::string SubjectOfText(const std::string& subjectText) {
-    const std::size_t dot = subjectText.find('.');
-    if (dot == std::string::npos || dot == 0)
-        return subjectText;
-    return subjectText.substr(0, dot);
-}
-
 std::string StateOfProgress(const std::string& progress) {
     return progress.find('0') == std::string::npos ? "已完成" : "正在扫描";
 }

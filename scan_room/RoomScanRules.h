@@ -28,10 +28,6 @@ std::string OneLine(std::string message);
 // name a file. The file type comes back as "." and the text in lower case.
 bool ParseCropLine(std::string_view line, CClips& clip);
 
-// The subject key of the screen's subject text "kmh.mc": the text before its first "." (the whole
-// text when there is none or it begins with one).
-std::string SubjectOfText(const std::string& subjectText);
-
 // The state a row's page progress stands for: "已完成" without a missing page, else "正在扫描".
 std::string StateOfProgress(const std::string& progress);
 

@@ -46,8 +46,6 @@ TEST(ScanViewRules, ImageNamesAndCropLines) {
           std::string("21 2 x 1 1 1 1 1 jpg 0"), std::string(".. 1 1 0 0 9 9 0 jpg 0"), std::string(""),
           std::string("21 2 1 10 20 110 220 1 jpg 0 ") + std::string(500, ' ')})
         EXPECT_FALSE(RoomScanRules::ParseCropLine(line, clip)) << line.substr(0, 40);
-    EXPECT_EQ(RoomScanRules::SubjectOfText("01.语文"), "01");
-    EXPECT_EQ(RoomScanRules::SubjectOfText(".语文"), ".语文");
 }
 
 // The room is taken from the first sheet, every page lands in its examinee's row, images and
