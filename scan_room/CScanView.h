@@ -390,6 +390,9 @@ private:
     void LogAbnormalSheet(const OMR& record);
 
     // -- overwrites, image lists, list commands --
+    // Empties the examinee list and unloads the room (a big room, the demonstration and the data
+    // centre keep their room number), then refreshes both image lists.
+    void ClearExamineeRows();
     // RoomFolder of a loaded room; empty without one (room number 0).
     std::string LoadedRoomFolder(std::string (*builder)(int, const std::string&, int));
     // Removes a file of the room's folders; false after showing why when it could not be removed.

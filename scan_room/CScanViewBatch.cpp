@@ -122,12 +122,7 @@ void CScanView::ResetAfterSave() {
     SetStatusText("");
     m_scanLogs.clear();
     m_recognition.clear();
-    m_examineeList.DeleteAllItems();
-    if (CParam::UseBigRoom.get() == 0 && CParam::IsDc.get() == 0 && CParam::IsDemo.get() == 0)
-        m_roomText.clear();
-    UpdateData(false);
-    RefreshErrorList();
-    RefreshUnrecognisedList();
+    ClearExamineeRows();
 }
 
 void CScanView::AddStashedRow(const KS& record, const std::string& roomColumn) {

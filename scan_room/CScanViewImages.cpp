@@ -348,14 +348,17 @@ bool CScanView::MoveToBackup(const std::string& imagePath) {
     return true;
 }
 
+void CScanView::ClearExamineeRows() {
+    m_examineeList.DeleteAllItems();
+    if (CParam::UseBigRoom.get() == 0 && CParam::IsDc.get() == 0 && CParam::IsDemo.get() == 0)
+        m_roomText.clear();
+    UpdateData(false);
+    RefreshErrorList();
+    RefreshUnrecognisedList();
+}
+
 void CScanView::OnClearScanData() {
-    if (m_examineeList.GetItemCount() > 0 && Ask("确实要清空扫描数据吗?") == ui::IDYES) {
-        m_examineeList.DeleteAllItems();
-        if (CParam::UseBigRoom.get() == 0 && CParam::IsDc.get() == 0 && CParam::IsDemo.get() == 0)
-            m_roomText.clear();
-        UpdateData(false);
-        RefreshErrorList();
-        RefreshUnrecognisedList();
-    }
+    if (m_examineeList.GetItemCount() > 0 && Ask("确实要清空扫描数据吗?") == ui::IDYES)
+        ClearExamineeRows();
     SetStatusText("");
 }

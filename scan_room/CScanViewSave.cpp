@@ -142,15 +142,7 @@ void CScanView::OnSave() {
         return;
     }
     Message("保存扫描数据成功!");
-    SetStatusText("");
-    m_scanLogs.clear();
-    m_recognition.clear();
-    m_examineeList.DeleteAllItems();
-    if (CParam::UseBigRoom.get() == 0 && CParam::IsDemo.get() == 0 && CParam::IsDc.get() == 0)
-        m_roomText.clear();
-    UpdateData(false);
-    RefreshErrorList();
-    RefreshUnrecognisedList();
+    ResetAfterSave();
 }
 
 int CScanView::CheckUnscannedRows() {
