@@ -15,13 +15,13 @@
 #include "recognition/PaperPageEntry.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TPaperPage.h"
-#include "recognition/TemplateXml.h"
 #include "scan_room/CBatscanSsConfirmDlg.h"
 #include "scan_room/CSelectSSDLG.h"
 #include "scan_room/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 #include "scan_room/ScanSetupRules.h"
 #include "scan_room/SubjectScannerLists.h"
+#include "scan_room/SubjectTemplate.h"
 
 #include <fmt/format.h>
 
@@ -396,20 +396,9 @@ std::string CScanSSView::ReadBarcode(CGxImage& image) {
 }
 
 void CScanSSView::LoadTemplate() {
-    std::string path;
-    try {
-        path = CParam::MakeTemplatePath(user_.km.testh, user_.km.kmh, user_.mbname);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!std::filesystem::exists(path))
-        return;
-    m_template.reset();
-    try {
-        m_template = loadTemplateFile(path);
-    } catch (const std::string& text) {
-        ui::UiCommonDialogs::MessageBox(fmt::format("读取文件失败:{}", text), "错误", ui::MB_OK, Widget());
-    }
+    std::string failure;
+    if (LoadSubjectTemplate(user_, m_template, failure) && !failure.empty())
+        ui::UiCommonDialogs::MessageBox(failure, "错误", ui::MB_OK, Widget());
 }
 
 std::string CScanSSView::RoomScanDir() {

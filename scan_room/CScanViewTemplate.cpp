@@ -7,29 +7,15 @@
 #include "platform/ui/UiIds.h"
 #include "recognition/TMbPage.h"
 #include "recognition/TMbTemplate.h"
-#include "recognition/TemplateXml.h"
 #include "scan_room/RoomScanRules.h"
-
-#include <fmt/format.h>
-
-#include <filesystem>
+#include "scan_room/SubjectTemplate.h"
 
 void CScanView::LoadTemplate() {
-    std::string path;
-    try {
-        path = CParam::MakeTemplatePath(m_user.km.testh, m_user.km.kmh, m_user.mbname);
-    } catch (const std::exception&) {
+    std::string failure;
+    if (!LoadSubjectTemplate(m_user, m_template, failure))
         return;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return;
-    m_template.reset();
-    try {
-        m_template = loadTemplateFile(path);
-    } catch (const std::string& text) {
-        ui::UiCommonDialogs::MessageBox(fmt::format("读取文件失败:{}", text), "错误", ui::MB_OK, Widget());
-    }
+    if (!failure.empty())
+        ui::UiCommonDialogs::MessageBox(failure, "错误", ui::MB_OK, Widget());
     m_pageGroups = BuildPageGroupNames(m_template ? m_user.km.dtkface : 0,
                                        [this](int i) -> std::optional<std::vector<std::string>> {
                                            m_template->currentPage = i;
