@@ -54,6 +54,9 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 # at the double. The settings are written afresh each run (the port changes, and a setting changed in
 # the last run is forgotten); scan.ini may hold a database password, so only its owner reads it.
 home="$demo/home"
+# The picture folder starts empty each run, as the server's data does: images of a run before
+# (error images of a room the server has forgotten) would show up again in the room's lists.
+rm -rf "$demo/pic"
 mkdir -p "$home" "$demo/pic"
 ln -sfn "$root/res" "$home/res"
 # Installation files of the program folder: the blank pages of the blank-paper command.
