@@ -8,7 +8,7 @@
 #include "platform/ui/UiDataExchange.h"
 #include "scan_room/BlankSheetRules.h"
 #include "scan_room/ScanSetupRules.h"
-#include "scan_room/SubjectScannerLists.h"
+#include "app/SubjectScannerLists.h"
 
 #include <fmt/format.h>
 

@@ -17,11 +17,11 @@
 #include "recognition/TPaperPage.h"
 #include "scan_room/CBatscanSsConfirmDlg.h"
 #include "scan_room/CSelectSSDLG.h"
-#include "scan_room/FormGrowLayout.h"
+#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 #include "scan_room/ScanSetupRules.h"
-#include "scan_room/SubjectScannerLists.h"
-#include "scan_room/SubjectTemplate.h"
+#include "app/SubjectScannerLists.h"
+#include "app/SubjectTemplate.h"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
 #include "scan_room/ScanSetupRules.h"
-#include "scan_room/SubjectScannerLists.h"
+#include "app/SubjectScannerLists.h"
 
 #include <initializer_list>
 #include <span>

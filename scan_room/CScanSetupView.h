@@ -8,7 +8,7 @@
 #include "common/CUser.h"
 #include "common/Km.h"
 #include "platform/ui/UiDialog.h"
-#include "scan_room/SubjectScannerLists.h"
+#include "app/SubjectScannerLists.h"
 
 #include <string>
 #include <vector>

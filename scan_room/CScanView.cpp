@@ -12,7 +12,7 @@
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiMenu.h"
 #include "recognition/TMbTemplate.h"
-#include "scan_room/FormGrowLayout.h"
+#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 
 #include <fmt/format.h>

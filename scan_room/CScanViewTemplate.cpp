@@ -8,7 +8,7 @@
 #include "recognition/TMbPage.h"
 #include "recognition/TMbTemplate.h"
 #include "scan_room/RoomScanRules.h"
-#include "scan_room/SubjectTemplate.h"
+#include "app/SubjectTemplate.h"
 
 void CScanView::LoadTemplate() {
     std::string failure;

@@ -2,7 +2,7 @@
 
 #include "scan_room/CScanSetupView.h"
 #include "scan_room/ScanSetupRules.h"
-#include "scan_room/SubjectScannerLists.h"
+#include "app/SubjectScannerLists.h"
 #include "tests/app/ReadOnlyFolder.h"
 
 #include <sys/stat.h>

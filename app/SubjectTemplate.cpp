@@ -1,4 +1,4 @@
-#include "scan_room/SubjectTemplate.h"
+#include "app/SubjectTemplate.h"
 
 #include "common/CParam.h"
 #include "recognition/TMbTemplate.h"

@@ -1,4 +1,4 @@
-#include "scan_room/SubjectScannerLists.h"
+#include "app/SubjectScannerLists.h"
 
 #include "common/CParam.h"
 #include "data/LCClient.h"

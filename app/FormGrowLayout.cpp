@@ -1,4 +1,4 @@
-#include "scan_room/FormGrowLayout.h"
+#include "app/FormGrowLayout.h"
 
 #include <QEvent>
 
