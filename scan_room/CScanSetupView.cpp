@@ -1,16 +1,14 @@
 #include "scan_room/CScanSetupView.h"
 
 #include "app/CMainFrame.h"
+#include "app/FileUpload.h"
+#include "app/SubjectScannerLists.h"
 #include "common/CParam.h"
-#include "common/CUtils.h"
-#include "data/WSClient.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
 #include "scan_room/ScanSetupRules.h"
-#include "app/SubjectScannerLists.h"
 
 #include <initializer_list>
-#include <span>
 
 using namespace ScanSetupRules;
 
@@ -319,9 +317,7 @@ void CScanSetupView::FillCombo(int id, const ComboEntries& entries) {
 
 int CScanSetupView::Upload(std::string& error, const std::string& fileName,
                            const std::vector<unsigned char>& bytes) {
-    const std::string kmh = SubjectCode(GetDlgItem(1012).GetWindowText());
-    return WSClient::UploadImage(error, user_.mbname, user_.km.testh, kmh, fileName,
-                                 std::span<const unsigned char>(bytes));
+    return UploadFile(error, user_, SubjectCode(GetDlgItem(1012).GetWindowText()), fileName, bytes);
 }
 
 void CScanSetupView::OnUploadConfig() {
@@ -350,17 +346,10 @@ void CScanSetupView::OnUploadConfig() {
 }
 
 bool CScanSetupView::ReadForUpload(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::string error;
-    CUtils::ReadWholeFile(error, path, bytes);
-    if (!error.empty()) {
-        Message(error);
-        return false;
-    }
-    if (CParam::usehttp != 1) {
-        Message("直连数据库不支持上传文件");
-        return false;
-    }
-    return true;
+    const std::string message = ::ReadForUpload(path, bytes);
+    if (!message.empty())
+        Message(message);
+    return message.empty();
 }
 
 void CScanSetupView::OnUploadTemplate() {
