@@ -6,6 +6,9 @@
 # Everything private lives in $TESSAL_DEMO (default build/demo): the server's data and request log,
 # the sheets, the program folder (TESSAL_HOME) and the scanner manager's settings.
 #
+# TESSAL_DEMO_LOGIN=<value>: logs a demo user in by its single-sign-on ticket instead of the login
+# dialog; "template" opens the template maker (user MAKER) on the demo subject's template.
+#
 # TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
 # chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
@@ -67,6 +70,27 @@ cp "$build/app/A4_150.jpg" "$build/app/A4_200.jpg" "$home/"
   mv "$home/scan.ini.new" "$home/scan.ini"
 )
 chmod 600 "$home/scan.ini"
+# A ticket login: a one-time sso.ini with the ticket of users/<user>.ini, read and removed at start.
+login_user=
+case "${TESSAL_DEMO_LOGIN:-}" in
+  "") ;;
+  template)
+    login_user=MAKER
+    # The template's page images: the sheet's blank pages with their option boxes printed dark, as a
+    # scan of the blank sheet shows them (PNG, read by content whatever the name). They come with the
+    # login as the subject's files, as the template does: the login replaces the folder.
+    rm -rf "$demo/maker-pages"
+    "$sheets" "$template" <(echo blank) "$demo/maker-pages" --number-group NONE --box-grey 100 >/dev/null
+    for n in 1 2; do cp "$demo/maker-pages/blank_$n.png" "$demo/server/files/2026_01/S01_$n.jpg"; done
+    ;;
+  *) echo "run: unknown TESSAL_DEMO_LOGIN value: $TESSAL_DEMO_LOGIN" >&2; exit 1 ;;
+esac
+if [ -n "$login_user" ]; then
+  (
+    umask 077
+    printf '[SSO]\nID=%s\n' "$(sed -n 's/^ticket=//p' "$demo/server/users/$login_user.ini")" >"$home/sso.ini"
+  )
+fi
 cat >"$demo/dsm.ini" <<EOF
 folder=$demo/${TESSAL_DEMO_SCAN:-sheets}
 default=图片文件夹
@@ -112,6 +136,22 @@ export DISPLAY
 "$exe" "$@" &
 app=$!
 pids=("$app" "${pids[@]}")
+if [ "${TESSAL_DEMO_LOGIN:-}" = template ]; then
+  # The ticket logs in without a dialog, straight into the template maker on page 1; then a group of
+  # the tree (S#1-5) is clicked, which draws its grid, and a rectangle drawn on the page opens
+  # "设置信息点" (<file>-group.png, <file>-point.png).
+  sleep 6
+  import -window root "$shot"
+  xdotool mousemove 73 209 sleep 0.3 click 1
+  sleep 1
+  import -window root "${shot%.png}-group.png"
+  xdotool mousemove 306 256 sleep 0.3 mousedown 1 sleep 0.3 mousemove 343 287 sleep 0.3 mousemove 380 318 sleep 0.3 mouseup 1
+  timeout 20 xdotool search --sync --onlyvisible --name '设置信息点' >/dev/null 2>&1 || true
+  sleep 1
+  import -window root "${shot%.png}-point.png"
+  echo "run: screenshots in $shot, ${shot%.png}-group.png and ${shot%.png}-point.png"
+  exit 0
+fi
 login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
 [ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
 sleep 1

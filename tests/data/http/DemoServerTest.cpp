@@ -243,6 +243,9 @@ TEST_F(DemoServer, FolderHandsOutRoomsAndTakesTheSaves) {
     EXPECT_EQ(WSClient::GetTempScanRoom(error, "SCAN01", 2026, "03", room), WSClient::kNoTempScanRoomCode);
     EXPECT_EQ(WSClient::BatchFinishRoom(error, 2026, "03", "3", 1), 1);
     EXPECT_EQ(WSClient::SaveTempScanData(error, "SCAN01", 2026, "03", "4", {KS()}, {}, {}), 1) << error;
+    // An uploaded template is taken as stored.
+    const unsigned char bytes[] = {'<', 'm', 'b', '>'};
+    EXPECT_EQ(WSClient::UploadImage(error, "SC9", 2026, "03", "SC9.mb", bytes), 1) << error;
 }
 
 } // namespace

@@ -347,6 +347,9 @@ void DemoFolder::Install(MarkingServer& server) const {
     for (const char* servlet : {"/scansave", "/rescansave", "/TmpScanSave", "/batchScanSS", "/sbatchfinish",
                                 "/sbatchunlockss", "/sresettmpscanss"})
         server.Script(servlet, Reply().Int(1).Text("保存成功"));
+    // Uploaded files (a template from the template maker's upload screen, the settings screen's
+    // files) are taken as stored; nothing is kept.
+    server.Script("/supload", Reply().Int(1));
     for (const auto& [sql, list] : state->answers)
         server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
 }

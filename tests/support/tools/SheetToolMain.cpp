@@ -2,13 +2,15 @@
 // examinees, one image per examinee and page, as a scanner would deliver them.
 //
 //   tessal_sheets <template.mb> <examinee list> <output folder> [--number-group NAME] [--dpi N]
+//                 [--box-grey N]
 //
 // The examinee list has one examinee per line: the examinee number, then any number of
 // GROUP=ANSWERS, separated by blanks or tabs. ANSWERS names the filled cells item by item, items
 // separated by "," (an empty item stays blank, "AB" fills two cells), the form in which the
 // recognition engine reports a group ("S#1-5=A,B,,D,AC"). The number is filled into the group
 // NAME (default KSH) of every page that has it. Empty lines and lines beginning with "#" are
-// skipped. Each page is written as <number>_<page>.png, pages counted from 1.
+// skipped. Each page is written as <number>_<page>.png, pages counted from 1. --box-grey prints the
+// option boxes in that grey (0-255; default a light drop-out grey) instead.
 #include "common/CUtils.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TemplateXml.h"
@@ -84,7 +86,8 @@ bool ReadList(const fs::path& file, const TMbTemplate& tpl, std::vector<Examinee
 
 int Usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s <template.mb> <examinee list> <output folder> [--number-group NAME] [--dpi N]\n",
+                 "usage: %s <template.mb> <examinee list> <output folder> [--number-group NAME] [--dpi N] "
+                 "[--box-grey N]\n",
                  program);
     return 2;
 }
@@ -110,6 +113,14 @@ int main(int argc, char** argv) {
                 return Usage(argv[0]);
             }
             if (base.dpi < 50 || base.dpi > 1200)
+                return Usage(argv[0]);
+        } else if (option == "--box-grey") {
+            try {
+                base.boxGrey = std::stoi(argv[++i]);
+            } catch (const std::exception&) {
+                return Usage(argv[0]);
+            }
+            if (base.boxGrey < 0 || base.boxGrey > 255)
                 return Usage(argv[0]);
         } else {
             return Usage(argv[0]);
