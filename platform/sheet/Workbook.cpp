@@ -213,16 +213,20 @@ bool Workbook::Save(const std::string& path) {
     };
     if (sheets.size() < before)
         return cannotKeep("its sheets would be removed");
-    if (!source_ && sheets.empty())
-        sheets.push_back({"Sheet1", {}});
+    const WorkbookSheet empty{"Sheet1", {}};
+    std::vector<const WorkbookSheet*> all;
+    for (const auto& sheet : sheets)
+        all.push_back(&sheet);
+    if (!source_ && all.empty())
+        all.push_back(&empty);
     std::vector<Biff8Book::Out> out;
     std::vector<const WorkbookSheet*> written;
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
         const bool kept =
-            i < before && sheets[i].name == source_->read[i].name && sheets[i].rows == source_->read[i].rows;
-        out.push_back({i < before ? static_cast<int>(i) : -1, kept ? nullptr : &sheets[i]});
+            i < before && all[i]->name == source_->read[i].name && all[i]->rows == source_->read[i].rows;
+        out.push_back({i < before ? static_cast<int>(i) : -1, kept ? nullptr : all[i]});
         if (!kept)
-            written.push_back(&sheets[i]);
+            written.push_back(all[i]);
     }
     std::string error;
     if (!Check(written, error)) {
