@@ -70,6 +70,13 @@ TEST_F(WorkbookFile, SheetsReadBackThroughBothReaders) {
     EXPECT_EQ(again.sheets[1].rows, many.rows);
     ASSERT_NE(again.Find("long TABLE"), nullptr);
     EXPECT_EQ(again.Find("long TABLE")->name, "Long table");
+    // New strings follow a table whose strings already run across records.
+    WorkbookSheet more{"More", {}};
+    for (int i = 0; i < 1500; ++i)
+        more.rows.push_back({"more " + std::to_string(i) + " 追加的字符串"});
+    again.sheets.push_back(more);
+    ASSERT_TRUE(again.Save(file("new.xls"))) << again.error();
+    EXPECT_EQ(xlrdcheck::Dump(file("new.xls")), xlrdcheck::Expected(asSheets({results, many, more})));
 }
 
 // Changing one sheet writes the others back with their names and cells.
@@ -142,11 +149,22 @@ TEST_F(WorkbookFile, OtherProgramsSheetsKeepEveryRecord) {
               "2 0 1 '长' General\n2 1 1 'sum' General\n"
               "3 0 1 'row 0' General\n4 0 1 'row 1' General\n");
 
-    // Writing over the other program's first sheet keeps the second whole.
+    EXPECT_EQ(xlrdcheck::Sections("records", path)["string index"], "ok\n");
+
+    // Writing over the other program's first sheet keeps the second whole; the index of the
+    // string table is rebuilt over the records the new strings take.
     Workbook first;
     ASSERT_TRUE(first.Load(path));
     first.sheets[0].rows = {{"replaced"}};
+    WorkbookSheet many{"Many", {}};
+    for (int i = 0; i < 2000; ++i)
+        many.rows.push_back({"string " + std::to_string(i) + " 填充"});
+    first.sheets.push_back(many);
     ASSERT_TRUE(first.Save(path)) << first.error();
+    EXPECT_EQ(xlrdcheck::Sections("records", path)["string index"], "ok\n");
+    Workbook back;
+    ASSERT_TRUE(back.Load(path)) << back.error();
+    EXPECT_EQ(back.sheets.back().rows, many.rows);
     EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"Notes"}), "");
     EXPECT_EQ(xlrdcheck::Sections("cells", path)["成绩"], "0 0 1 'replaced' General\n");
     EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩"}),
