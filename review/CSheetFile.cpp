@@ -56,19 +56,6 @@ CSheetFile::CSheetFile(const std::string& fileName, const std::string& sheetOrSe
         WriteBackup();
 }
 
-bool CSheetFile::TableRows(std::vector<std::vector<std::string>>& rows) {
-    rows = {m_header};
-    for (std::int32_t k = 1; k < m_rowCount; ++k) {
-        auto fields = Split(m_rows[static_cast<std::size_t>(k)]);
-        if (fields.size() > m_header.size()) {
-            m_lastError = "Number of columns to be added cannot be greater than the number of fields\n";
-            return false;
-        }
-        rows.push_back(std::move(fields));
-    }
-    return true;
-}
-
 CSheetFile::~CSheetFile() = default;
 
 // A workbook's copy is written by the next commit, together with the table, so that the
@@ -84,6 +71,20 @@ void CSheetFile::WriteBackup() {
             m_backup = false;
         m_fileName = file;
     }
+}
+
+// The table as workbook rows, header first; false when a row is wider than the header.
+bool CSheetFile::TableRows(std::vector<std::vector<std::string>>& rows) {
+    rows = {m_header};
+    for (std::int32_t k = 1; k < m_rowCount; ++k) {
+        auto fields = Split(m_rows[static_cast<std::size_t>(k)]);
+        if (fields.size() > m_header.size()) {
+            m_lastError = "Number of columns to be added cannot be greater than the number of fields\n";
+            return false;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return true;
 }
 
 std::string CSheetFile::Join(const std::vector<std::string>& values) const {
