@@ -1,6 +1,8 @@
 #include "platform/sheet/Workbook.h"
 
+#include "platform/sheet/Biff8Book.h"
 #include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CompoundDocument.h"
 
 #include "tests/support/XlrdReadBack.h"
 
@@ -256,6 +258,32 @@ TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
     EXPECT_EQ(back.sheets.at(0).rows.at(0).size(), 256u);
     EXPECT_EQ(back.sheets.at(0).rows.at(65535), (std::vector<std::string>{"c65535", "d65535"}));
     EXPECT_EQ(bytes(file("limits.xls")), before);
+}
+
+// A Workbook stream cut anywhere is refused as a whole; one with a byte changed anywhere is
+// taken apart or refused, never read past its end (the sanitizers watch).
+TEST(Biff8Book, CutOrChangedStreams) {
+    CompoundDocument document;
+    ASSERT_TRUE(document.Read(OTHER_PROGRAM_XLS));
+    ASSERT_NE(document.Stream("workbook"), nullptr);
+    const std::string stream = document.Stream("workbook")->data;
+    std::string why;
+    Biff8Book book;
+    ASSERT_TRUE(book.Parse(stream, why)) << why;
+    ASSERT_EQ(book.sheets().size(), 2u);
+    for (std::size_t cut = 0; cut < stream.size(); cut += 7) {
+        EXPECT_FALSE(book.Parse(stream.substr(0, cut), why)) << cut;
+        EXPECT_FALSE(why.empty()) << cut;
+        EXPECT_TRUE(book.sheets().empty()) << cut;
+    }
+    for (std::size_t at = 0; at < stream.size(); ++at) {
+        std::string changed = stream;
+        changed[at] = static_cast<char>(~changed[at]);
+        if (book.Parse(changed, why)) {
+            std::string out;
+            book.Compose({{0, nullptr}, {1, nullptr}}, out, why);
+        }
+    }
 }
 
 // A file that is not a workbook is never replaced.
