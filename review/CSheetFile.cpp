@@ -28,6 +28,12 @@ std::string DuplicateText(const std::string& name) {
     return "Duplicate header row field:" + name + "\n";
 }
 
+bool HasCells(const WorkbookSheet& sheet) {
+    return std::any_of(sheet.rows.begin(), sheet.rows.end(), [](const auto& row) {
+        return std::any_of(row.begin(), row.end(), [](const auto& c) { return !c.empty(); });
+    });
+}
+
 std::int16_t Narrow(std::size_t n) {
     return static_cast<std::int16_t>(std::min<std::size_t>(n, INT16_MAX));
 }
@@ -52,16 +58,12 @@ CSheetFile::CSheetFile(const std::string& fileName, const std::string& sheetOrSe
 
 CSheetFile::~CSheetFile() = default;
 
+// A workbook's copy is written by the next commit, together with the table, so that the
+// workbook is written once; a text file's copy is written at once beside it.
 void CSheetFile::WriteBackup() {
     if (m_spreadsheet) {
-        const std::string sheet = m_sheetName;
-        m_sheetName = kBackupSheet;
-        m_exists = false;
-        if (!Commit())
+        if (!TableRows(m_backupRows))
             m_backup = false;
-        m_sheetName = sheet;
-        m_exists = true;
-        m_currentRow = 1;
     } else {
         const std::string file = m_fileName;
         m_fileName = file + ".bak";
@@ -69,6 +71,20 @@ void CSheetFile::WriteBackup() {
             m_backup = false;
         m_fileName = file;
     }
+}
+
+// The table as workbook rows, header first; false when a row is wider than the header.
+bool CSheetFile::TableRows(std::vector<std::vector<std::string>>& rows) {
+    rows = {m_header};
+    for (std::int32_t k = 1; k < m_rowCount; ++k) {
+        auto fields = Split(m_rows[static_cast<std::size_t>(k)]);
+        if (fields.size() > m_header.size()) {
+            m_lastError = "Number of columns to be added cannot be greater than the number of fields\n";
+            return false;
+        }
+        rows.push_back(std::move(fields));
+    }
+    return true;
 }
 
 std::string CSheetFile::Join(const std::vector<std::string>& values) const {
@@ -200,10 +216,7 @@ bool CSheetFile::CommitWorkbook() {
         return false;
     }
     WorkbookSheet* sheet = book.Find(m_sheetName);
-    const bool hasCells =
-        sheet && std::any_of(sheet->rows.begin(), sheet->rows.end(), [](const auto& row) {
-            return std::any_of(row.begin(), row.end(), [](const auto& c) { return !c.empty(); });
-        });
+    const bool hasCells = sheet && HasCells(*sheet);
     if (m_exists && !sheet) {
         m_lastError = "Sheet " + m_sheetName + " does not exist\n";
         return false;
@@ -212,24 +225,34 @@ bool CSheetFile::CommitWorkbook() {
         m_lastError = "Sheet " + m_sheetName + " already exists\n";
         return false;
     }
-    if (!sheet) {
-        book.sheets.push_back({m_sheetName, {}});
-        sheet = &book.sheets.back();
-    }
-    std::vector<std::vector<std::string>> rows{m_header};
-    for (std::int32_t k = 1; k < m_rowCount; ++k) {
-        auto fields = Split(m_rows[static_cast<std::size_t>(k)]);
-        if (fields.size() > m_header.size()) {
-            m_lastError = "Number of columns to be added cannot be greater than the number of fields\n";
-            return false;
+    std::vector<std::vector<std::string>> rows;
+    if (!TableRows(rows))
+        return false;
+    if (sheet)
+        sheet->rows = std::move(rows);
+    else
+        book.sheets.push_back({m_sheetName, std::move(rows)});
+    // The backup copy of the loaded table, unless an earlier one is still there.
+    bool backupWritten = false;
+    if (m_backup && !m_backupRows.empty()) {
+        WorkbookSheet* copy = book.Find(kBackupSheet);
+        if (copy && HasCells(*copy)) {
+            m_backup = false;
+        } else {
+            if (!copy) {
+                book.sheets.push_back({kBackupSheet, {}});
+                copy = &book.sheets.back();
+            }
+            copy->rows = m_backupRows;
+            backupWritten = true;
         }
-        rows.push_back(std::move(fields));
     }
-    sheet->rows = std::move(rows);
     if (!book.Save(m_fileName)) {
         m_lastError = book.error();
         return false;
     }
+    if (backupWritten || !m_backup)
+        m_backupRows.clear();
     if (!m_exists) {
         m_columnCount = Narrow(m_header.size());
         m_exists = true;
@@ -388,6 +411,14 @@ bool CSheetFile::SetCell(const std::string& value, std::int16_t column, std::int
             m_header = m_scratchRow;
         }
         return AddRow(m_scratchRow, row, true);
+    }
+    // A new row of a workbook holds no more fields than the header names; only the header row
+    // itself grows by one column.
+    if (m_spreadsheet && static_cast<std::size_t>(column) > m_header.size()) {
+        m_lastError = m_header.empty()
+                          ? "No header row. Add header row first\n"
+                          : "Cell column to be added cannot be greater than the number of fields\n";
+        return false;
     }
     std::vector<std::string> fields(static_cast<std::size_t>(std::max(m_columnCount, column)),
                                     m_spreadsheet ? " " : "");

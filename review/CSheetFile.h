@@ -4,8 +4,9 @@
 // (",;.?" inside a workbook). Changes are written by Commit, at once unless BeginTransaction
 // switched the transaction mode on. Failures return false and leave a text in GetLastError.
 //
-// Workbooks go through platform/sheet; a commit writes the whole workbook beside the old file
-// and renames it over, so a failed commit leaves the file exactly as it was. Text files are
+// Workbooks go through platform/sheet; a commit writes the workbook beside the old file and
+// renames it over, so a failed commit leaves the file exactly as it was. Only the table's sheet
+// (and its backup copy) is written; every other sheet of the workbook keeps its records. Text files are
 // written in UTF-8 with a byte-order mark, the same way, and read with or without the mark,
 // falling back to the Chinese code page (GB18030) for older files.
 #pragma once
@@ -17,8 +18,9 @@
 class CSheetFile {
 public:
     // sheetOrSeparator: the sheet name of a workbook, the field separator of a text file. With
-    // backup on, an existing table is first copied: to the sheet "CSpreadSheetBackup" of the same
-    // workbook, or to the file name followed by ".bak".
+    // backup on, an existing table is copied: to the sheet "CSpreadSheetBackup" of the same
+    // workbook by the first commit, in the same write as the table (not when that sheet already
+    // holds cells), or at once to the file name followed by ".bak".
     CSheetFile(const std::string& fileName, const std::string& sheetOrSeparator, bool backup);
     ~CSheetFile();
     CSheetFile(const CSheetFile&) = delete;
@@ -31,6 +33,7 @@ public:
     bool AddHeaders(const std::vector<std::string>& names, bool replace);
     // row 0 appends; a row beyond the end is reached through null rows.
     bool AddRow(const std::vector<std::string>& values, std::int32_t row = 0, bool replace = false);
+    // A new row of a workbook takes a column up to the number of header names; only row 1 grows.
     bool SetCell(const std::string& value, std::int16_t column, std::int32_t row = 0);
     bool SetCell(const std::string& value, const std::string& column, std::int32_t row = 0,
                  bool letters = false);
@@ -67,6 +70,7 @@ private:
     bool CommitWorkbook();
     bool CommitText();
     void WriteBackup();
+    bool TableRows(std::vector<std::vector<std::string>>& rows);
 
     bool m_exists = false;
     bool m_backup = false;
@@ -82,4 +86,5 @@ private:
     std::vector<std::string> m_scratchRow;
     std::vector<std::string> m_header;
     std::vector<std::string> m_rows;
+    std::vector<std::vector<std::string>> m_backupRows; // the workbook copy the next commit writes
 };

@@ -1,20 +1,16 @@
 #include "platform/sheet/Biff8Writer.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 
 namespace {
 
 // Record types written.
 constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
-                        kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC,
-                        kContinue = 0x003C, kDimension = 0x0200, kLabelSst = 0x00FD, kWindow2 = 0x023E;
-// Largest data part of one record in BIFF8.
-constexpr std::size_t kMaxRecordData = 8224;
-// Streams below this size would go into the container's small-block stream, which some
-// spreadsheet programs refuse for the Workbook stream.
-constexpr std::size_t kMinStreamSize = 4096;
-constexpr std::uint16_t kCellXf = 15;
+                        kXf = 0x00E0, kStyle = 0x0293, kDimension = 0x0200, kLabelSst = 0x00FD,
+                        kWindow2 = 0x023E;
+constexpr std::size_t kMaxRecordData = Biff8Writer::kMaxRecordData;
+constexpr std::uint16_t kCellXf = Biff8Writer::kNewCellXf;
 
 class Bytes {
 public:
@@ -36,9 +32,7 @@ public:
 };
 
 void Record(Bytes& out, std::uint16_t type, const Bytes& data) {
-    out.u16(type);
-    out.u16(static_cast<unsigned>(data.size()));
-    out.s += data.s;
+    out.s += Biff8Writer::Record(type, data.s);
 }
 
 Bytes Bof(unsigned kind) {
@@ -52,22 +46,33 @@ Bytes Bof(unsigned kind) {
     return b;
 }
 
-// A sheet or font name as a short string of UTF-16 characters.
+// A font name as a short string of UTF-16 characters.
 void ShortString(Bytes& b, std::u16string_view text) {
     b.u8(static_cast<unsigned>(text.size()));
     b.u8(0x01);
     b.utf16(text);
 }
 
-void Globals(Bytes& out) {
-    Record(out, kBof, Bof(0x0005));
+} // namespace
+
+std::string Biff8Writer::Record(std::uint16_t type, std::string_view data) {
+    Bytes out;
+    out.u16(type);
+    out.u16(static_cast<unsigned>(data.size()));
+    out.s += data;
+    return out.s;
+}
+
+std::string Biff8Writer::NewGlobals() {
+    Bytes out;
+    ::Record(out, kBof, Bof(0x0005));
     Bytes cp;
     cp.u16(1200); // UTF-16
-    Record(out, kCodePage, cp);
+    ::Record(out, kCodePage, cp);
     Bytes w;
     for (unsigned v : {0u, 0u, 0x3A5Cu, 0x23BEu, 0x0038u, 0u, 0u, 1u, 0x0258u})
         w.u16(v);
-    Record(out, kWindow1, w);
+    ::Record(out, kWindow1, w);
     // Font 4 is never stored; four fonts make every index an XF may use valid.
     for (int i = 0; i < 4; ++i) {
         Bytes f;
@@ -75,7 +80,7 @@ void Globals(Bytes& out) {
             f.u16(v);
         f.u32(0); // underline, family, character set, reserved
         ShortString(f, u"Arial");
-        Record(out, kFont, f);
+        ::Record(out, kFont, f);
     }
     // Fifteen style formats and the one cell format every cell uses.
     for (int i = 0; i <= kCellXf; ++i) {
@@ -90,54 +95,53 @@ void Globals(Bytes& out) {
         x.u32(0);
         x.u32(0);
         x.u16(0x20C0); // default pattern colours
-        Record(out, kXf, x);
+        ::Record(out, kXf, x);
     }
     Bytes st;
     st.u16(0x8000); // built-in style "Normal" on format 0
     st.u8(0);
     st.u8(0xFF);
-    Record(out, kStyle, st);
+    ::Record(out, kStyle, st);
+    ::Record(out, kEof, Bytes());
+    return out.s;
 }
 
-// The shared string table, spilling into CONTINUE records. A string's header never splits;
-// its characters may, and each continuation repeats the option byte as the format requires.
-void SharedStrings(Bytes& out, const std::vector<std::u16string>& strings, std::uint32_t total) {
-    std::vector<Bytes> records(1);
-    records[0].u32(total);
-    records[0].u32(static_cast<std::uint32_t>(strings.size()));
+void Biff8Writer::AppendStrings(std::vector<std::string>& records, const std::vector<std::u16string>& strings,
+                                std::vector<std::pair<std::size_t, std::size_t>>& at) {
+    if (records.empty())
+        records.emplace_back();
+    auto u8 = [&](unsigned v) { records.back().push_back(static_cast<char>(v & 0xFF)); };
     for (const auto& text : strings) {
         if (records.back().size() + 3 + (text.empty() ? 0 : 2) > kMaxRecordData)
             records.emplace_back();
-        records.back().u16(static_cast<unsigned>(text.size()));
-        records.back().u8(0x01);
+        at.emplace_back(records.size() - 1, records.back().size());
+        u8(static_cast<unsigned>(text.size()));
+        u8(static_cast<unsigned>(text.size()) >> 8);
+        u8(0x01);
         std::size_t i = 0;
         while (i < text.size()) {
-            std::size_t room = (kMaxRecordData - records.back().size()) / 2;
-            if (room == 0) {
-                records.emplace_back();
-                records.back().u8(0x01);
-                continue;
-            }
-            std::size_t n = std::min(room, text.size() - i);
+            std::size_t n = std::min((kMaxRecordData - records.back().size()) / 2, text.size() - i);
             // Keep a surrogate pair together.
             if (n < text.size() - i && n > 0 && text[i + n - 1] >= 0xD800 && text[i + n - 1] <= 0xDBFF)
                 --n;
             if (n == 0) {
                 records.emplace_back();
-                records.back().u8(0x01);
+                u8(0x01);
                 continue;
             }
-            records.back().utf16(std::u16string_view(text).substr(i, n));
+            for (char16_t c : std::u16string_view(text).substr(i, n)) {
+                u8(c);
+                u8(static_cast<unsigned>(c) >> 8);
+            }
             i += n;
         }
     }
-    for (std::size_t r = 0; r < records.size(); ++r)
-        Record(out, r == 0 ? kSst : kContinue, records[r]);
 }
 
-void Worksheet(Bytes& out, const WorkbookSheet& sheet, bool first,
-               std::map<std::string, std::uint32_t>& index) {
-    Record(out, kBof, Bof(0x0010));
+std::string Biff8Writer::Worksheet(const WorkbookSheet& sheet, bool selected, std::uint16_t cellXf,
+                                   const std::function<std::uint32_t(const std::string&)>& index) {
+    Bytes out;
+    ::Record(out, kBof, Bof(0x0010));
     std::size_t columns = 0;
     for (const auto& row : sheet.rows)
         columns = std::max(columns, row.size());
@@ -147,7 +151,7 @@ void Worksheet(Bytes& out, const WorkbookSheet& sheet, bool first,
     d.u16(0);
     d.u16(static_cast<unsigned>(columns));
     d.u16(0);
-    Record(out, kDimension, d);
+    ::Record(out, kDimension, d);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
             const auto& text = sheet.rows[r][c];
@@ -156,24 +160,23 @@ void Worksheet(Bytes& out, const WorkbookSheet& sheet, bool first,
             Bytes cell;
             cell.u16(static_cast<unsigned>(r));
             cell.u16(static_cast<unsigned>(c));
-            cell.u16(kCellXf);
-            cell.u32(index.at(text));
-            Record(out, kLabelSst, cell);
+            cell.u16(cellXf);
+            cell.u32(index(text));
+            ::Record(out, kLabelSst, cell);
         }
     }
     Bytes w;
-    w.u16(first ? 0x06B6 : 0x00B6); // grid lines, headers, zeros, outline; the first sheet selected
+    w.u16(selected ? 0x06B6 : 0x00B6); // grid lines, headers, zeros, outline; selected and shown
     w.u16(0);
     w.u16(0);
     w.u32(0x40);
     w.u16(0);
     w.u16(0);
     w.u32(0);
-    Record(out, kWindow2, w);
-    Record(out, kEof, Bytes());
+    ::Record(out, kWindow2, w);
+    ::Record(out, kEof, Bytes());
+    return out.s;
 }
-
-} // namespace
 
 std::u16string Biff8Writer::ToUtf16(std::string_view text) {
     std::u16string out;
@@ -222,45 +225,4 @@ int Biff8Writer::CharCount(std::string_view text) {
     for (char16_t c : ToUtf16(text))
         n += c < 0xDC00 || c > 0xDFFF;
     return n;
-}
-
-std::string Biff8Writer::Build(const std::vector<WorkbookSheet>& sheets) {
-    std::map<std::string, std::uint32_t> index;
-    std::vector<std::u16string> strings;
-    std::uint32_t total = 0;
-    for (const auto& sheet : sheets)
-        for (const auto& row : sheet.rows)
-            for (const auto& text : row) {
-                if (text.empty())
-                    continue;
-                ++total;
-                if (index.emplace(text, static_cast<std::uint32_t>(strings.size())).second)
-                    strings.push_back(ToUtf16(text));
-            }
-
-    Bytes globals;
-    Globals(globals);
-    std::vector<std::size_t> positionAt; // where each sheet entry's stream position goes
-    for (const auto& sheet : sheets) {
-        Bytes b;
-        positionAt.push_back(globals.size() + 4);
-        b.u32(0);
-        b.u8(0); // visible
-        b.u8(0); // worksheet
-        ShortString(b, ToUtf16(sheet.name));
-        Record(globals, kBoundSheet, b);
-    }
-    SharedStrings(globals, strings, total);
-    Record(globals, kEof, Bytes());
-
-    Bytes stream = globals;
-    for (std::size_t s = 0; s < sheets.size(); ++s) {
-        const auto pos = static_cast<std::uint32_t>(stream.size());
-        for (int k = 0; k < 4; ++k)
-            stream.s[positionAt[s] + k] = static_cast<char>((pos >> (8 * k)) & 0xFF);
-        Worksheet(stream, sheets[s], s == 0, index);
-    }
-    if (stream.size() < kMinStreamSize)
-        stream.s.resize(kMinStreamSize, '\0');
-    return stream.s;
 }

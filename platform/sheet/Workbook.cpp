@@ -1,22 +1,22 @@
 #include "platform/sheet/Workbook.h"
 
 #include "platform/files/ReplaceFile.h"
+#include "platform/sheet/Biff8Book.h"
 #include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CompoundDocument.h"
 
 #include <freexl.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <set>
 
 namespace {
+
+// Streams below 4096 bytes go into the container's small-block stream, which some spreadsheet
+// programs refuse for the Workbook stream; FreeXL misreads a stream of exactly 4096 bytes when
+// the container holds small streams as well. Shorter streams are padded with empty records.
+constexpr std::size_t kMinStreamSize = 4100;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -92,36 +92,24 @@ bool ReadSheets(const std::string& path, std::vector<WorkbookSheet>& out) {
     return true;
 }
 
-bool WriteContainer(std::FILE* file, const std::string& path, const std::string& stream) {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-    GsfOutput* sink = gsf_output_stdio_new_FILE(path.c_str(), file, TRUE);
-    if (!sink)
-        return false;
-    GsfOutfile* ole = gsf_outfile_msole_new(sink);
-    bool ok = ole != nullptr;
-    if (ole) {
-        GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-        ok = child && gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
-        if (child) {
-            ok = gsf_output_close(child) && ok;
-            g_object_unref(child);
-        }
-        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-        g_object_unref(ole);
-    }
-    // Closing the container closes its sink too.
-    if (!gsf_output_is_closed(sink))
-        ok = gsf_output_close(sink) && ok;
-    g_object_unref(sink);
-    return ok;
-}
-
 } // namespace
+
+// The file as Load found it: its container, its Workbook stream taken apart, the sheets as read,
+// and why it cannot be written again when that is so.
+struct Workbook::Source {
+    CompoundDocument document;
+    Biff8Book book;
+    std::vector<WorkbookSheet> read;
+    std::string keepError;
+};
+
+Workbook::Workbook() = default;
+Workbook::~Workbook() = default;
 
 bool Workbook::Load(const std::string& path) {
     sheets.clear();
     error_.clear();
+    source_.reset();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status) ||
@@ -135,11 +123,40 @@ bool Workbook::Load(const std::string& path) {
         error_ = path + " is not a workbook that can be read; it is left unchanged\n";
         return false;
     }
-    sheets = std::move(read);
+    auto source = std::make_unique<Source>();
+    std::string& why = source->keepError;
+    const CompoundDocument::Entry* stream = nullptr;
+    if (!source->document.Read(path))
+        why = "its container cannot be read whole";
+    else if (!(stream = source->document.Stream("Workbook")))
+        why = "it is not an Excel 97-2003 (BIFF8) workbook";
+    else
+        source->book.Parse(stream->data, why);
+    if (why.empty()) {
+        // FreeXL lists every sheet entry, or only the worksheets; either way in the file's order.
+        const auto& entries = source->book.sheets();
+        const bool all = entries.size() == read.size();
+        std::vector<WorkbookSheet> mapped;
+        std::size_t next = 0;
+        for (const auto& entry : entries) {
+            mapped.push_back({entry.name, {}});
+            if (all || entry.type == 0) {
+                if (next == read.size() || read[next].name != entry.name)
+                    break;
+                mapped.back().rows = std::move(read[next++].rows);
+            }
+        }
+        if (next == read.size() && mapped.size() == entries.size())
+            read = std::move(mapped);
+        else
+            why = "its sheets cannot be matched with the sheets read from it";
+    }
+    sheets = read;
+    source->read = std::move(read);
+    source_ = std::move(source);
     loaded_ = true;
     return true;
 }
-
 WorkbookSheet* Workbook::Find(std::string_view name) {
     for (auto& sheet : sheets)
         if (EqualNoCase(sheet.name, name))
@@ -147,35 +164,34 @@ WorkbookSheet* Workbook::Find(std::string_view name) {
     return nullptr;
 }
 
-bool Workbook::Check(std::string& error) const {
-    std::vector<std::string> seen;
-    for (const auto& sheet : sheets) {
-        const int nameChars = Biff8Writer::CharCount(sheet.name);
-        if (nameChars == 0 || nameChars > kMaxNameChars ||
-            sheet.name.find_first_of("[]:*?/\\") != std::string::npos) {
-            error = "Invalid sheet name:" + sheet.name + "\n";
-            return false;
-        }
-        for (const auto& other : seen)
-            if (EqualNoCase(other, sheet.name)) {
-                error = "Duplicate sheet name:" + sheet.name + "\n";
+bool Workbook::Check(const std::vector<const WorkbookSheet*>& written, std::string& error) const {
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (EqualNoCase(sheets[j].name, sheets[i].name)) {
+                error = "Duplicate sheet name:" + sheets[i].name + "\n";
                 return false;
             }
-        seen.push_back(sheet.name);
-        if (sheet.rows.size() > static_cast<std::size_t>(kMaxRows)) {
-            error = "Sheet " + sheet.name + " has more than 65536 rows\n";
+    for (const WorkbookSheet* sheet : written) {
+        const int nameChars = Biff8Writer::CharCount(sheet->name);
+        if (nameChars == 0 || nameChars > kMaxNameChars ||
+            sheet->name.find_first_of("[]:*?/\\") != std::string::npos) {
+            error = "Invalid sheet name:" + sheet->name + "\n";
             return false;
         }
-        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-            const auto& row = sheet.rows[r];
+        if (sheet->rows.size() > static_cast<std::size_t>(kMaxRows)) {
+            error = "Sheet " + sheet->name + " has more than 65536 rows\n";
+            return false;
+        }
+        for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
+            const auto& row = sheet->rows[r];
             if (row.size() > static_cast<std::size_t>(kMaxColumns)) {
-                error = "Sheet " + sheet.name + " has more than 256 columns in row " + std::to_string(r + 1) +
-                        "\n";
+                error = "Sheet " + sheet->name + " has more than 256 columns in row " +
+                        std::to_string(r + 1) + "\n";
                 return false;
             }
             for (std::size_t c = 0; c < row.size(); ++c)
                 if (Biff8Writer::CharCount(row[c]) > kMaxCellChars) {
-                    error = "Cell text longer than 255 characters in sheet " + sheet.name + ", row " +
+                    error = "Cell text longer than 255 characters in sheet " + sheet->name + ", row " +
                             std::to_string(r + 1) + ", column " + std::to_string(c + 1) + "\n";
                     return false;
                 }
@@ -189,16 +205,55 @@ bool Workbook::Save(const std::string& path) {
         error_ = path + " is not a workbook that can be read; it is left unchanged\n";
         return false;
     }
+    const std::size_t before = source_ ? source_->read.size() : 0;
+    auto cannotKeep = [&](const std::string& why) {
+        error_ =
+            path + " cannot be written without losing what it holds: " + why + "; it is left unchanged\n";
+        return false;
+    };
+    if (sheets.size() < before)
+        return cannotKeep("its sheets would be removed");
+    const WorkbookSheet empty{"Sheet1", {}};
+    std::vector<const WorkbookSheet*> all;
+    for (const auto& sheet : sheets)
+        all.push_back(&sheet);
+    if (!source_ && all.empty())
+        all.push_back(&empty);
+    std::vector<Biff8Book::Out> out;
+    std::vector<const WorkbookSheet*> written;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool kept =
+            i < before && all[i]->name == source_->read[i].name && all[i]->rows == source_->read[i].rows;
+        out.push_back({i < before ? static_cast<int>(i) : -1, kept ? nullptr : all[i]});
+        if (!kept)
+            written.push_back(all[i]);
+    }
     std::string error;
-    if (!Check(error)) {
+    if (!Check(written, error)) {
         error_ = error;
         return false;
     }
-    std::vector<WorkbookSheet> written = sheets;
-    if (written.empty())
-        written.push_back({"Sheet1", {}});
-    const std::string stream = Biff8Writer::Build(written);
-    if (!replaceFile(path, [&](std::FILE* f) { return WriteContainer(f, path, stream); })) {
+    if (source_ && written.empty()) {
+        error_.clear();
+        return true;
+    }
+    if (source_ && !source_->keepError.empty())
+        return cannotKeep(source_->keepError);
+
+    std::string stream;
+    std::string why;
+    if (!(source_ ? source_->book : Biff8Book()).Compose(out, stream, why))
+        return cannotKeep(why);
+    if (stream.size() <= 4096)
+        stream.resize(kMinStreamSize, '\0');
+    CompoundDocument document;
+    if (source_)
+        document = source_->document;
+    if (CompoundDocument::Entry* entry = document.Stream("Workbook"))
+        entry->data = std::move(stream);
+    else
+        document.root.children.push_back({"Workbook", false, {}, std::move(stream), {}});
+    if (!replaceFile(path, [&](std::FILE* f) { return document.Write(f, path); })) {
         error_ = "Error writing workbook " + path + "\n";
         return false;
     }

@@ -247,6 +247,59 @@ TEST(CSheetFile, WorkbookExportReadsBackAndFailsWhole) {
     EXPECT_EQ(SheetTestFolder::Read(path), before);
 }
 
+// Opening an existing workbook sheet with backup on writes nothing: the backup sheet comes with
+// the next commit, in the same write, and a failed commit writes neither.
+TEST(CSheetFile, WorkbookBackupComesWithTheCommit) {
+    SheetTestFolder folder;
+    const std::string path = folder.file("backup.xls");
+    {
+        CSheetFile sheet(path, "扫描结果", false);
+        ASSERT_TRUE(sheet.AddHeaders({"考生号"}, true));
+        ASSERT_TRUE(sheet.AddRow({"001"}));
+    }
+    const std::string before = SheetTestFolder::Read(path);
+    CSheetFile sheet(path, "扫描结果", true);
+    EXPECT_EQ(SheetTestFolder::Read(path), before);
+    sheet.BeginTransaction();
+    ASSERT_TRUE(sheet.AddRow({Repeat("长", 256)}));
+    EXPECT_FALSE(sheet.Commit());
+    EXPECT_EQ(SheetTestFolder::Read(path), before);
+    ASSERT_TRUE(sheet.Revert());
+    ASSERT_TRUE(sheet.AddRow({"002"})) << sheet.GetLastError();
+    EXPECT_EQ(xlrdcheck::Dump(path), xlrdcheck::Expected({{"扫描结果", {{"考生号"}, {"001"}, {"002"}}},
+                                                          {"CSpreadSheetBackup", {{"考生号"}, {"001"}}}}));
+}
+
+// A cell past the header's columns on a new or data row of a workbook is refused and leaves the
+// table as it was, so that the commit still works; only the header row grows by a column.
+TEST(CSheetFile, WorkbookCellPastTheHeader) {
+    SheetTestFolder folder;
+    const std::string path = folder.file("cells.xls");
+    CSheetFile sheet(path, "成绩", false);
+    sheet.BeginTransaction();
+    ASSERT_TRUE(sheet.AddHeaders({"ksh", "score"}, true));
+    ASSERT_TRUE(sheet.AddRow({"1", "60"}));
+    const std::pair<std::int32_t, std::string> refused[] = {
+        {0, "Cell column to be added cannot be greater than the number of fields\n"},
+        {5, "Cell column to be added cannot be greater than the number of fields\n"},
+        {2, "Number of columns to be added cannot be greater than the number of fields\n"},
+    };
+    for (const auto& [row, error] : refused) {
+        EXPECT_FALSE(sheet.SetCell("x", 3, row)) << row;
+        EXPECT_EQ(sheet.GetLastError(), error) << row;
+        EXPECT_EQ(sheet.RowCount(), 2) << row;
+    }
+    ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError();
+    ASSERT_TRUE(sheet.SetCell("new", 3, 1)) << sheet.GetLastError();
+    ASSERT_TRUE(sheet.SetCell("x", 3, 0)) << sheet.GetLastError();
+    ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError();
+    EXPECT_EQ(xlrdcheck::Dump(path),
+              xlrdcheck::Expected({{"成绩", {{"ksh", "score", "new"}, {"1", "60"}, {" ", " ", "x"}}}}));
+    CSheetFile empty(folder.file("empty.xls"), "成绩", false);
+    EXPECT_FALSE(empty.SetCell("x", 1, 0));
+    EXPECT_EQ(empty.GetLastError(), "No header row. Add header row first\n");
+}
+
 // An ".xls" file that is not a workbook is never overwritten, and the error names it.
 TEST(CSheetFile, FilesThatAreNotWorkbooksStayUnchanged) {
     SheetTestFolder folder;

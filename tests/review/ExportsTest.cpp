@@ -94,6 +94,31 @@ TEST_F(Exports, OptionsAndRowsBeyondTheTemplate) {
     EXPECT_EQ(ReadText(folder.file("one.csv"), "扫描结果"), (Rows{{"考生号", "选择1"}, {"004", "B"}}));
 }
 
+// An export into a workbook of another spreadsheet program (formulas, an error cell, booleans,
+// numbers, dates, formats, a 300-character cell) keeps every record of that program's sheets,
+// after one export and after three; the export's own sheet and its backup read back as written.
+TEST_F(Exports, ExportIntoAnotherProgramsWorkbookKeepsItsSheets) {
+    const std::string path = folder.file("kept.xls");
+    std::filesystem::copy_file(OTHER_PROGRAM_XLS, path);
+    const std::vector<KS> examinees{Examinee("001", "A,B,C"), Examinee("002", "A,C,D")};
+    const Rows scan{{"考生号", "选择1", "选择2", "选择3"}, {"001", "A", "B", "C"}, {"002", "A", "C", "D"}};
+    Rows appended = scan;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(dialog.ExportScanResults("A,B,C", examinees, path), "导出成功");
+        if (i > 1)
+            appended.insert(appended.end(), scan.begin() + 1, scan.end());
+        if (i == 2)
+            continue;
+        EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩", "Notes"}), "") << i;
+        const std::string dump = xlrdcheck::Dump(path);
+        const std::string own =
+            i == 1 ? xlrdcheck::Expected({{"扫描结果", scan}})
+                   : xlrdcheck::Expected({{"扫描结果", appended}, {"CSpreadSheetBackup", scan}});
+        ASSERT_GE(dump.size(), own.size());
+        EXPECT_EQ(dump.substr(dump.size() - own.size()), own) << i;
+    }
+}
+
 // Any other name writes delimited text with the sheet name between the fields.
 TEST_F(Exports, TextFilesUseTheSheetNameAsSeparator) {
     const std::string path = folder.file("room.txt");

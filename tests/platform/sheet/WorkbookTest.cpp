@@ -1,5 +1,9 @@
 #include "platform/sheet/Workbook.h"
 
+#include "platform/sheet/Biff8Book.h"
+#include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CompoundDocument.h"
+
 #include "tests/support/XlrdReadBack.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,13 @@ TEST_F(WorkbookFile, SheetsReadBackThroughBothReaders) {
     EXPECT_EQ(again.sheets[1].rows, many.rows);
     ASSERT_NE(again.Find("long TABLE"), nullptr);
     EXPECT_EQ(again.Find("long TABLE")->name, "Long table");
+    // New strings follow a table whose strings already run across records.
+    WorkbookSheet more{"More", {}};
+    for (int i = 0; i < 1500; ++i)
+        more.rows.push_back({"more " + std::to_string(i) + " 追加的字符串"});
+    again.sheets.push_back(more);
+    ASSERT_TRUE(again.Save(file("new.xls"))) << again.error();
+    EXPECT_EQ(xlrdcheck::Dump(file("new.xls")), xlrdcheck::Expected(asSheets({results, many, more})));
 }
 
 // Changing one sheet writes the others back with their names and cells.
@@ -84,8 +95,9 @@ TEST_F(WorkbookFile, UntouchedSheetsKeepNamesAndCells) {
               xlrdcheck::Expected({{"一", {{"new"}}}, {"二", {{"x"}, {}, {"", "z"}}}, {"三", {}}}));
 }
 
-// Number cells of other programs' workbooks come back as text and are written back as text.
-TEST_F(WorkbookFile, NumberCellsBecomeText) {
+// Number cells of other programs' workbooks are read as text, and stay numbers in the file when
+// another sheet is written.
+TEST_F(WorkbookFile, NumberCellsReadAsTextStayNumbers) {
     Workbook book;
     book.sheets = {{"Sheet", {{"x", "y"}}}};
     ASSERT_TRUE(book.Save(file("number.xls")));
@@ -102,8 +114,106 @@ TEST_F(WorkbookFile, NumberCellsBecomeText) {
     Workbook other;
     ASSERT_TRUE(other.Load(file("number.xls")));
     EXPECT_EQ(other.sheets.at(0).rows, (std::vector<std::vector<std::string>>{{"x", "2.5"}}));
-    ASSERT_TRUE(other.Save(file("number.xls")));
-    EXPECT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t2.5\n");
+    other.sheets.push_back({"New", {{"n"}}});
+    ASSERT_TRUE(other.Save(file("number.xls"))) << other.error();
+    EXPECT_EQ(xlrdcheck::Dump(file("number.xls")), "[Sheet]\nx\t#2.5\n[New]\nn\n");
+}
+
+// A workbook made by another spreadsheet program (formulas =B2+B3 and =1/0, booleans, numbers,
+// dates, a bold header, a second sheet with a 300-character cell and a custom number format)
+// keeps every record of the sheets that are not written, after one save and after three.
+TEST_F(WorkbookFile, OtherProgramsSheetsKeepEveryRecord) {
+    const std::string path = file("other.xls");
+    fs::copy_file(OTHER_PROGRAM_XLS, path);
+    Workbook book;
+    ASSERT_TRUE(book.Load(path)) << book.error();
+    ASSERT_EQ(book.sheets.size(), 2u);
+    EXPECT_EQ(book.sheets[0].name, "成绩");
+    EXPECT_EQ(book.sheets[1].name, "Notes");
+    EXPECT_EQ(Biff8Writer::CharCount(book.sheets[1].rows.at(0).at(0)), 300);
+    std::vector<std::vector<std::string>> rows{{"考生号", "选择1"}, {"first", "A"}, {"长", "sum"}};
+    book.sheets.push_back({"扫描结果", rows});
+    ASSERT_TRUE(book.Save(path)) << book.error();
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩", "Notes"}), "");
+    for (int i = 0; i < 2; ++i) {
+        Workbook again;
+        ASSERT_TRUE(again.Load(path)) << again.error();
+        ASSERT_EQ(again.sheets.size(), 3u);
+        EXPECT_EQ(again.sheets[2].rows, rows);
+        rows.push_back({"row " + std::to_string(i)});
+        again.sheets[2].rows = rows;
+        ASSERT_TRUE(again.Save(path)) << again.error();
+    }
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩", "Notes"}), "");
+    EXPECT_EQ(xlrdcheck::Sections("cells", path)["扫描结果"],
+              "0 0 1 '考生号' General\n0 1 1 '选择1' General\n"
+              "1 0 1 'first' General\n1 1 1 'A' General\n"
+              "2 0 1 '长' General\n2 1 1 'sum' General\n"
+              "3 0 1 'row 0' General\n4 0 1 'row 1' General\n");
+
+    EXPECT_EQ(xlrdcheck::Sections("records", path)["string index"], "ok\n");
+
+    // Writing over the other program's first sheet keeps the second whole; the index of the
+    // string table is rebuilt over the records the new strings take.
+    Workbook first;
+    ASSERT_TRUE(first.Load(path));
+    first.sheets[0].rows = {{"replaced"}};
+    WorkbookSheet many{"Many", {}};
+    for (int i = 0; i < 2000; ++i)
+        many.rows.push_back({"string " + std::to_string(i) + " 填充"});
+    first.sheets.push_back(many);
+    ASSERT_TRUE(first.Save(path)) << first.error();
+    EXPECT_EQ(xlrdcheck::Sections("records", path)["string index"], "ok\n");
+    Workbook back;
+    ASSERT_TRUE(back.Load(path)) << back.error();
+    EXPECT_EQ(back.sheets.back().rows, many.rows);
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"Notes"}), "");
+    EXPECT_EQ(xlrdcheck::Sections("cells", path)["成绩"], "0 0 1 'replaced' General\n");
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩"}),
+              "records differ in sheet 成绩\ncells differ in 成绩\ngnumeric differ in 成绩\n");
+}
+
+// A workbook whose records cannot all be placed again, or a change that would drop a sheet, is
+// refused with a text naming the file, and the file stays as it was.
+TEST_F(WorkbookFile, WorkbooksThatCannotBeKeptAreRefused) {
+    Workbook ours;
+    ours.sheets = {{"Sheet", {{"x"}}}};
+    ASSERT_TRUE(ours.Save(file("junk.xls")));
+    // A record after the last sheet, where there is only padding.
+    std::string data = bytes(file("junk.xls"));
+    const std::string end("\x0A\x00\x00\x00\x00\x00", 6);
+    const auto at = data.find(end, data.find(std::string("\x3E\x02\x12\x00", 4)));
+    ASSERT_NE(at, std::string::npos);
+    data.replace(at + 4, 1, "\x3C");
+    std::ofstream(file("junk.xls"), std::ios::binary) << data;
+    fs::copy_file(OTHER_PROGRAM_XLS, file("dropped.xls"));
+    fs::copy_file(OTHER_PROGRAM_XLS_BIFF7, file("older.xls"));
+
+    struct Case {
+        std::string name;
+        bool drop;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"junk.xls", false, "it holds records outside its sheets"},
+        {"older.xls", false, "it is not an Excel 97-2003 (BIFF8) workbook"},
+        {"dropped.xls", true, "its sheets would be removed"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file(c.name);
+        const std::string before = bytes(path);
+        Workbook book;
+        ASSERT_TRUE(book.Load(path)) << c.name << book.error();
+        ASSERT_FALSE(book.sheets.empty()) << c.name;
+        if (c.drop)
+            book.sheets.pop_back();
+        else
+            book.sheets.push_back({"扫描结果", {{"x"}}});
+        EXPECT_FALSE(book.Save(path)) << c.name;
+        EXPECT_EQ(book.error(), path + " cannot be written without losing what it holds: " + c.why +
+                                    "; it is left unchanged\n");
+        EXPECT_TRUE(bytes(path) == before) << c.name;
+    }
 }
 
 // A broken limit or a bad sheet name fails with a text and leaves the file as it was.
@@ -148,6 +258,32 @@ TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
     EXPECT_EQ(back.sheets.at(0).rows.at(0).size(), 256u);
     EXPECT_EQ(back.sheets.at(0).rows.at(65535), (std::vector<std::string>{"c65535", "d65535"}));
     EXPECT_EQ(bytes(file("limits.xls")), before);
+}
+
+// A Workbook stream cut anywhere is refused as a whole; one with a byte changed anywhere is
+// taken apart or refused, never read past its end (the sanitizers watch).
+TEST(Biff8Book, CutOrChangedStreams) {
+    CompoundDocument document;
+    ASSERT_TRUE(document.Read(OTHER_PROGRAM_XLS));
+    ASSERT_NE(document.Stream("workbook"), nullptr);
+    const std::string stream = document.Stream("workbook")->data;
+    std::string why;
+    Biff8Book book;
+    ASSERT_TRUE(book.Parse(stream, why)) << why;
+    ASSERT_EQ(book.sheets().size(), 2u);
+    for (std::size_t cut = 0; cut < stream.size(); cut += 7) {
+        EXPECT_FALSE(book.Parse(stream.substr(0, cut), why)) << cut;
+        EXPECT_FALSE(why.empty()) << cut;
+        EXPECT_TRUE(book.sheets().empty()) << cut;
+    }
+    for (std::size_t at = 0; at < stream.size(); ++at) {
+        std::string changed = stream;
+        changed[at] = static_cast<char>(~changed[at]);
+        if (book.Parse(changed, why)) {
+            std::string out;
+            book.Compose({{0, nullptr}, {1, nullptr}}, out, why);
+        }
+    }
 }
 
 // A file that is not a workbook is never replaced.
