@@ -1,0 +1,85 @@
+// The warp's rows with 256-bit shuffles: sixteen output pixels at a time, each
+// half of eight with its own 16-byte windows of the source rows.
+#include "image/AffineWarpRows.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace warp_rows {
+
+#if defined(__AVX2__)
+namespace {
+
+__m128i load(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+
+__m256i load2(const unsigned char* low, const unsigned char* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load(low)), load(high), 1);
+}
+
+// Sixteen output pixels from column x; false when the level below must do them.
+bool block16(const Row& r, int x) {
+    Window w0, w1;
+    if (!window(r, x, 8, 16, w0) || !window(r, x + 8, 8, 16, w1))
+        return false;
+    const unsigned char* p0 = r.src + static_cast<std::size_t>(w0.top) * r.step + w0.left;
+    const unsigned char* p1 = r.src + static_cast<std::size_t>(w1.top) * r.step + w1.left;
+    const __m256i rowA = load2(p0, p1);
+    const __m256i rowB = load2(p0 + r.step, p1 + r.step);
+    const __m256i rowC =
+        load2(w0.twoRows ? p0 + 2 * r.step : p0 + r.step, w1.twoRows ? p1 + 2 * r.step : p1 + r.step);
+    // Positions in 1/32 pixel from each half's window; words in pixel order.
+    const auto words = [](int base0, int base1, const int* delta) {
+        const __m256i a =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(base0),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delta))),
+                              5);
+        const __m256i b = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(base1),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delta + 8))),
+            5);
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    };
+    const __m256i xs = words(r.X0 - w0.left * 1024, r.X0 - w1.left * 1024, r.adelta + x);
+    const __m256i ys = words(r.Y0 - w0.top * 1024, r.Y0 - w1.top * 1024, r.bdelta + x);
+    const __m256i fraction = _mm256_set1_epi16(31);
+    const __m256i col = _mm256_srli_epi16(xs, 5);
+    const __m256i pairs =
+        _mm256_add_epi16(_mm256_or_si256(col, _mm256_slli_epi16(col, 8)), _mm256_set1_epi16(0x0100));
+    const __m256i below = _mm256_sub_epi16(_mm256_setzero_si256(), _mm256_srli_epi16(ys, 5));
+    const __m256i top =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(rowA, pairs), _mm256_shuffle_epi8(rowB, pairs), below);
+    const __m256i bottom =
+        _mm256_blendv_epi8(_mm256_shuffle_epi8(rowB, pairs), _mm256_shuffle_epi8(rowC, pairs), below);
+    const __m256i fx = _mm256_and_si256(xs, fraction);
+    const __m256i wx =
+        _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(fx, 8), fx), _mm256_set1_epi16(32));
+    const __m256i h0 = _mm256_maddubs_epi16(top, wx);
+    const __m256i h1 = _mm256_maddubs_epi16(bottom, wx);
+    const __m256i fy = _mm256_slli_epi16(_mm256_and_si256(ys, fraction), 10);
+    const __m256i part = _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(h1, h0), 1), fy);
+    const __m256i v =
+        _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(h0, part), _mm256_set1_epi16(16)), 5);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x),
+                     _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    return true;
+}
+
+} // namespace
+
+void rowAvx2(const Row& r, int from, int to) {
+    int x = from;
+    for (; x + 16 <= to; x += 16)
+        if (!block16(r, x))
+            rowSsse3(r, x, x + 16);
+    rowSsse3(r, x, to);
+}
+#else
+void rowAvx2(const Row& r, int from, int to) {
+    rowSsse3(r, from, to);
+}
+#endif
+
+} // namespace warp_rows

@@ -1,0 +1,73 @@
+// The warp's rows with 512-bit byte permutes: thirty-two output pixels at a
+// time, their taps looked up in 64-byte windows of two source rows at once.
+#include "image/AffineWarpRows.h"
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
+namespace warp_rows {
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+namespace {
+
+__m512i load(const void* p) {
+    return _mm512_loadu_si512(p);
+}
+
+// 32 positions in 1/32 pixel from base, as words.
+__m512i words(int base, const int* delta) {
+    const __m512i b = _mm512_set1_epi32(base);
+    const __m256i a = _mm512_cvtepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(b, load(delta)), 5));
+    const __m256i c = _mm512_cvtepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(b, load(delta + 16)), 5));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(a), c, 1);
+}
+
+// 32 output pixels from column x; false when the level below must do them.
+bool block32(const Row& r, int x) {
+    Window w;
+    if (!window(r, x, 32, 64, w))
+        return false;
+    const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
+    const __m512i rowA = load(p);
+    const __m512i rowB = load(p + r.step);
+    const __m512i rowC = w.twoRows ? load(p + 2 * r.step) : rowB;
+    const __m512i xs = words(r.X0 - w.left * 1024, r.adelta + x);
+    const __m512i ys = words(r.Y0 - w.top * 1024, r.bdelta + x);
+    const __m512i fraction = _mm512_set1_epi16(31);
+    // Byte index into the two rows (row below: + 64), left and right tap per word.
+    const __m512i index =
+        _mm512_add_epi16(_mm512_slli_epi16(_mm512_srli_epi16(ys, 5), 6), _mm512_srli_epi16(xs, 5));
+    const __m512i pairs =
+        _mm512_add_epi16(_mm512_or_si512(index, _mm512_slli_epi16(index, 8)), _mm512_set1_epi16(0x0100));
+    const __m512i top = _mm512_permutex2var_epi8(rowA, pairs, rowB);
+    const __m512i bottom = _mm512_permutex2var_epi8(rowB, pairs, rowC);
+    const __m512i fx = _mm512_and_si512(xs, fraction);
+    const __m512i wx =
+        _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(fx, 8), fx), _mm512_set1_epi16(32));
+    const __m512i h0 = _mm512_maddubs_epi16(top, wx);
+    const __m512i h1 = _mm512_maddubs_epi16(bottom, wx);
+    const __m512i fy = _mm512_slli_epi16(_mm512_and_si512(ys, fraction), 10);
+    const __m512i part = _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(h1, h0), 1), fy);
+    const __m512i v =
+        _mm512_srai_epi16(_mm512_add_epi16(_mm512_add_epi16(h0, part), _mm512_set1_epi16(16)), 5);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), _mm512_cvtepi16_epi8(v));
+    return true;
+}
+
+} // namespace
+
+void rowAvx512(const Row& r, int from, int to) {
+    int x = from;
+    for (; x + 32 <= to; x += 32)
+        if (!block32(r, x))
+            rowAvx2(r, x, x + 32);
+    rowAvx2(r, x, to);
+}
+#else
+void rowAvx512(const Row& r, int from, int to) {
+    rowAvx2(r, from, to);
+}
+#endif
+
+} // namespace warp_rows
