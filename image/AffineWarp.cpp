@@ -6,6 +6,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -81,6 +82,34 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
     }
     const bool columnsSafe = std::abs(M[0]) * cols * kScale < kSafe &&
                              std::abs(M[3]) * cols * kScale < kSafe && src.cols < 32767 && src.rows < 32767;
+    // Blocks of n output pixels that always fit a window of span columns and
+    // rowSpan + 1 rows (positions rounded apart by one at most).
+    const auto fits = [&](int n, int span, int rowSpan) {
+        return columnsSafe && std::ceil((std::abs(M[0]) * (n - 1) * kScale + 2) / kScale) <= span - 2 &&
+               std::ceil((std::abs(M[3]) * (n - 1) * kScale + 2) / kScale) <= rowSpan;
+    };
+    const bool quick8 = fits(8, 16, 1), quick32 = fits(32, 64, 2);
+    // The columns where lo <= (base + delta[x]) >> 10 <= hi; the positions move
+    // one way only.
+    const auto within = [cols](const int* delta, int base, int lo, int hi, bool falls) {
+        const auto first = [cols](auto holds) {
+            int a = 0, b = cols;
+            while (a < b) {
+                const int mid = a + (b - a) / 2;
+                if (holds(mid))
+                    b = mid;
+                else
+                    a = mid + 1;
+            }
+            return a;
+        };
+        const auto at = [&](int x) { return (base + delta[x]) >> 10; };
+        const int from =
+            falls ? first([&](int x) { return at(x) <= hi; }) : first([&](int x) { return at(x) >= lo; });
+        const int to =
+            falls ? first([&](int x) { return at(x) < lo; }) : first([&](int x) { return at(x) > hi; });
+        return std::pair<int, int>(from, std::max(from, to));
+    };
     cv::parallel_for_(
         cv::Range(0, dst.rows),
         [&](const cv::Range& range) {
@@ -89,16 +118,27 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
                 const double ys = (M[4] * y + M[5]) * kScale;
                 // The half of 1/32 pixel that rounds the position.
                 constexpr std::uint32_t kHalf = kScale / 32 / 2;
-                const warp_rows::Row row{src.data,
-                                         src.step[0],
-                                         src.cols,
-                                         src.rows,
-                                         adelta,
-                                         bdelta,
-                                         static_cast<int>(static_cast<std::uint32_t>(cvRound(xs)) + kHalf),
-                                         static_cast<int>(static_cast<std::uint32_t>(cvRound(ys)) + kHalf),
-                                         columnsSafe && std::abs(xs) < kSafe && std::abs(ys) < kSafe,
-                                         dst.ptr<unsigned char>(y)};
+                warp_rows::Row row{src.data,
+                                   src.step[0],
+                                   src.cols,
+                                   src.rows,
+                                   adelta,
+                                   bdelta,
+                                   static_cast<int>(static_cast<std::uint32_t>(cvRound(xs)) + kHalf),
+                                   static_cast<int>(static_cast<std::uint32_t>(cvRound(ys)) + kHalf),
+                                   columnsSafe && std::abs(xs) < kSafe && std::abs(ys) < kSafe,
+                                   dst.ptr<unsigned char>(y),
+                                   0,
+                                   0,
+                                   quick8,
+                                   quick32,
+                                   M[0] < 0};
+                if (row.vector && (quick8 || quick32)) {
+                    const auto [xFrom, xTo] = within(adelta, row.X0, 0, src.cols - 2, row.leftward);
+                    const auto [yFrom, yTo] = within(bdelta, row.Y0, 0, src.rows - 4, M[3] < 0);
+                    row.inFrom = std::max(xFrom, yFrom);
+                    row.inTo = std::max(row.inFrom, std::min(xTo, yTo));
+                }
                 switch (level) {
                 case WarpLevel::Avx512:
                     warp_rows::rowAvx512(row, 0, cols);

@@ -1,5 +1,6 @@
 // The warp's rows with 512-bit byte permutes: thirty-two output pixels at a
-// time, their taps looked up in 64-byte windows of two source rows at once.
+// time, their taps looked up in 64-byte windows of the source rows, two rows a
+// permute.
 #include "image/AffineWarpRows.h"
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -26,22 +27,33 @@ __m512i words(int base, const int* delta) {
 // 32 output pixels from column x; false when the level below must do them.
 bool block32(const Row& r, int x) {
     Window w;
-    if (!window(r, x, 32, 64, w))
+    if (!window(r, x, 32, 64, 2, r.quick32, w))
         return false;
     const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
-    const __m512i rowA = load(p);
-    const __m512i rowB = load(p + r.step);
-    const __m512i rowC = w.twoRows ? load(p + 2 * r.step) : rowB;
     const __m512i xs = words(r.X0 - w.left * 1024, r.adelta + x);
     const __m512i ys = words(r.Y0 - w.top * 1024, r.bdelta + x);
     const __m512i fraction = _mm512_set1_epi16(31);
-    // Byte index into the two rows (row below: + 64), left and right tap per word.
+    // Byte index into the rows from the top one (64 bytes a row), left and right
+    // tap per word; a permute looks up two rows at once.
     const __m512i index =
         _mm512_add_epi16(_mm512_slli_epi16(_mm512_srli_epi16(ys, 5), 6), _mm512_srli_epi16(xs, 5));
     const __m512i pairs =
         _mm512_add_epi16(_mm512_or_si512(index, _mm512_slli_epi16(index, 8)), _mm512_set1_epi16(0x0100));
-    const __m512i top = _mm512_permutex2var_epi8(rowA, pairs, rowB);
-    const __m512i bottom = _mm512_permutex2var_epi8(rowB, pairs, rowC);
+    const __m512i rowA = load(p);
+    const __m512i rowB = load(p + r.step);
+    // The row below the lower taps, or the lower row again (no branch to mispredict).
+    const __m512i rowC = load(p + (w.rows > 0 ? 2 : 1) * r.step);
+    __m512i top = _mm512_permutex2var_epi8(rowA, pairs, rowB);
+    __m512i bottom = _mm512_permutex2var_epi8(rowB, pairs, rowC);
+    // Indexes from 128 on read the third and fourth rows.
+    if (w.rows == 2 && _mm512_movepi8_mask(pairs) != 0) {
+        const __m512i rowD = load(p + 3 * r.step);
+        const __m512i lower = _mm512_add_epi16(pairs, _mm512_set1_epi16(0x4040));
+        top = _mm512_mask_blend_epi8(_mm512_movepi8_mask(pairs), top,
+                                     _mm512_permutex2var_epi8(rowC, pairs, rowD));
+        bottom = _mm512_mask_blend_epi8(_mm512_movepi8_mask(lower), bottom,
+                                        _mm512_permutex2var_epi8(rowC, lower, rowD));
+    }
     const __m512i fx = _mm512_and_si512(xs, fraction);
     const __m512i wx =
         _mm512_add_epi16(_mm512_sub_epi16(_mm512_slli_epi16(fx, 8), fx), _mm512_set1_epi16(32));

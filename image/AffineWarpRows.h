@@ -37,6 +37,15 @@ struct Row {
     // transforms): only the exact pixel-by-pixel code runs then.
     bool vector;
     unsigned char* dst;
+    // Columns [inFrom, inTo) read the source only, three rows of it to spare
+    // below; there blocks of 8 (32) output pixels, when quick8 (quick32), always
+    // fit a window of 16 (64) columns and 2 (3) rows, its left column found
+    // from the block's first pixel, or its last where the positions fall.
+    int inFrom;
+    int inTo;
+    bool quick8;
+    bool quick32;
+    bool leftward;
 };
 
 // Exact pixel by pixel, columns [from, to); the wrap-around and the clamping of
@@ -64,16 +73,24 @@ static inline void pixels(const Row& r, int from, int to) {
 }
 
 // Where the n output pixels from column x read, when a vector block can do them:
-// all four taps of every pixel on the source, the left taps in at most two
-// neighbouring rows (top and top + 1), and every tap inside `span` columns from
-// column left, which lies at most span columns before the source's right edge.
+// all four taps of every pixel on the source, the upper taps in at most
+// rowSpan + 1 neighbouring rows from row top (the lower taps one row further),
+// and every tap inside `span` columns from column left, which lies at most span
+// columns before the source's right edge.
 struct Window {
     int left;
     int top;
-    bool twoRows;
+    int rows; // rows of upper taps less one, at most
 };
 
-static inline bool window(const Row& r, int x, int n, int span, Window& w) {
+static inline bool window(const Row& r, int x, int n, int span, int rowSpan, bool quick, Window& w) {
+    if (quick && x >= r.inFrom && x + n <= r.inTo) {
+        w.left = lesser((r.X0 + r.adelta[r.leftward ? x + n - 1 : x]) >> 10, r.width - span);
+        const int sya = (r.Y0 + r.bdelta[x]) >> 10, syb = (r.Y0 + r.bdelta[x + n - 1]) >> 10;
+        w.top = lesser(sya, syb);
+        w.rows = greater(sya, syb) - w.top;
+        return true;
+    }
     if (!r.vector || r.width < span)
         return false;
     // Along a row the positions move one way only, so the block's two ends bound it.
@@ -81,13 +98,13 @@ static inline bool window(const Row& r, int x, int n, int span, Window& w) {
     const int sya = (r.Y0 + r.bdelta[x]) >> 10, syb = (r.Y0 + r.bdelta[x + n - 1]) >> 10;
     const int sx0 = lesser(sxa, sxb), sx1 = greater(sxa, sxb);
     const int sy0 = lesser(sya, syb), sy1 = greater(sya, syb);
-    if (sx0 < 0 || sx1 + 1 >= r.width || sy0 < 0 || sy1 + 1 >= r.height || sy1 - sy0 > 1)
+    if (sx0 < 0 || sx1 + 1 >= r.width || sy0 < 0 || sy1 + 1 >= r.height || sy1 - sy0 > rowSpan)
         return false;
     w.left = lesser(sx0, r.width - span);
     if (sx1 + 1 - w.left >= span)
         return false;
     w.top = sy0;
-    w.twoRows = sy1 > sy0;
+    w.rows = sy1 - sy0;
     return true;
 }
 

@@ -18,12 +18,13 @@ __m128i load(const void* p) {
 // Eight output pixels from column x; false when the exact code must do them.
 bool block8(const Row& r, int x) {
     Window w;
-    if (!window(r, x, 8, 16, w))
+    if (!window(r, x, 8, 16, 1, r.quick8, w))
         return false;
     const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
     const __m128i rowA = load(p);
     const __m128i rowB = load(p + r.step);
-    const __m128i rowC = w.twoRows ? load(p + 2 * r.step) : rowB;
+    // The row below the lower taps, or the lower row again (no branch to mispredict).
+    const __m128i rowC = load(p + (w.rows > 0 ? 2 : 1) * r.step);
     // Positions in 1/32 pixel from the window's first column and row.
     const __m128i bx = _mm_set1_epi32(r.X0 - w.left * 1024);
     const __m128i by = _mm_set1_epi32(r.Y0 - w.top * 1024);
