@@ -80,6 +80,21 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
         adelta[x] = cvRound(M[0] * x * kScale);
         bdelta[x] = cvRound(M[3] * x * kScale);
     }
+    std::vector<std::uint16_t> near(4 * static_cast<std::size_t>(cols));
+    std::uint16_t* ax8 = near.data();
+    std::uint16_t* ay8 = ax8 + cols;
+    std::uint16_t* ax32 = ay8 + cols;
+    std::uint16_t* ay32 = ax32 + cols;
+    for (int x = 0; x < cols; ++x) {
+        const auto from = [x](const int* delta, int n) {
+            return static_cast<std::uint16_t>(static_cast<std::uint32_t>(delta[x]) -
+                                              static_cast<std::uint32_t>(delta[x / n * n]));
+        };
+        ax8[x] = from(adelta, 8);
+        ay8[x] = from(bdelta, 8);
+        ax32[x] = from(adelta, 32);
+        ay32[x] = from(bdelta, 32);
+    }
     const bool columnsSafe = std::abs(M[0]) * cols * kScale < kSafe &&
                              std::abs(M[3]) * cols * kScale < kSafe && src.cols < 32767 && src.rows < 32767;
     // Blocks of n output pixels that always fit a window of span columns and
@@ -128,6 +143,10 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
                                    static_cast<int>(static_cast<std::uint32_t>(cvRound(ys)) + kHalf),
                                    columnsSafe && std::abs(xs) < kSafe && std::abs(ys) < kSafe,
                                    dst.ptr<unsigned char>(y),
+                                   ax8,
+                                   ay8,
+                                   ax32,
+                                   ay32,
                                    0,
                                    0,
                                    quick8,

@@ -29,20 +29,15 @@ bool block16(const Row& r, int x) {
     const __m256i rowA = load2(p0, p1);
     const __m256i rowB = load2(p0 + r.step, p1 + r.step);
     const __m256i rowC = load2(p0 + (w0.rows > 0 ? 2 : 1) * r.step, p1 + (w1.rows > 0 ? 2 : 1) * r.step);
-    // Positions in 1/32 pixel from each half's window; words in pixel order.
-    const auto words = [](int base0, int base1, const int* delta) {
-        const __m256i a =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(base0),
-                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delta))),
-                              5);
-        const __m256i b = _mm256_srai_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32(base1),
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delta + 8))),
-            5);
-        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    // Positions in 1/32 pixel from each half's window.
+    const auto words = [x](short base0, short base1, const std::uint16_t* delta) {
+        const __m256i base = _mm256_set_m128i(_mm_set1_epi16(base1), _mm_set1_epi16(base0));
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delta + x))), 5);
     };
-    const __m256i xs = words(r.X0 - w0.left * 1024, r.X0 - w1.left * 1024, r.adelta + x);
-    const __m256i ys = words(r.Y0 - w0.top * 1024, r.Y0 - w1.top * 1024, r.bdelta + x);
+    const __m256i xs =
+        words(corner(r.X0, r.adelta[x], w0.left), corner(r.X0, r.adelta[x + 8], w1.left), r.ax8);
+    const __m256i ys = words(corner(r.Y0, r.bdelta[x], w0.top), corner(r.Y0, r.bdelta[x + 8], w1.top), r.ay8);
     const __m256i fraction = _mm256_set1_epi16(31);
     const __m256i col = _mm256_srli_epi16(xs, 5);
     const __m256i pairs =
@@ -69,7 +64,8 @@ bool block16(const Row& r, int x) {
 } // namespace
 
 void rowAvx2(const Row& r, int from, int to) {
-    int x = from;
+    int x = aligned(from, 8, to);
+    rowSsse3(r, from, x);
     for (; x + 16 <= to; x += 16)
         if (!block16(r, x))
             rowSsse3(r, x, x + 16);

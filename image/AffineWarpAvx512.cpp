@@ -16,12 +16,9 @@ __m512i load(const void* p) {
     return _mm512_loadu_si512(p);
 }
 
-// 32 positions in 1/32 pixel from base, as words.
-__m512i words(int base, const int* delta) {
-    const __m512i b = _mm512_set1_epi32(base);
-    const __m256i a = _mm512_cvtepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(b, load(delta)), 5));
-    const __m256i c = _mm512_cvtepi32_epi16(_mm512_srai_epi32(_mm512_add_epi32(b, load(delta + 16)), 5));
-    return _mm512_inserti64x4(_mm512_castsi256_si512(a), c, 1);
+// 32 positions in 1/32 pixel from a window's corner.
+__m512i words(short base, const std::uint16_t* delta) {
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_set1_epi16(base), load(delta)), 5);
 }
 
 // 32 output pixels from column x; false when the level below must do them.
@@ -30,8 +27,8 @@ bool block32(const Row& r, int x) {
     if (!window(r, x, 32, 64, 2, r.quick32, w))
         return false;
     const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
-    const __m512i xs = words(r.X0 - w.left * 1024, r.adelta + x);
-    const __m512i ys = words(r.Y0 - w.top * 1024, r.bdelta + x);
+    const __m512i xs = words(corner(r.X0, r.adelta[x], w.left), r.ax32 + x);
+    const __m512i ys = words(corner(r.Y0, r.bdelta[x], w.top), r.ay32 + x);
     const __m512i fraction = _mm512_set1_epi16(31);
     // Byte index into the rows from the top one (64 bytes a row), left and right
     // tap per word; a permute looks up two rows at once.
@@ -70,7 +67,8 @@ bool block32(const Row& r, int x) {
 } // namespace
 
 void rowAvx512(const Row& r, int from, int to) {
-    int x = from;
+    int x = aligned(from, 32, to);
+    rowAvx2(r, from, x);
     for (; x + 32 <= to; x += 32)
         if (!block32(r, x))
             rowAvx2(r, x, x + 32);

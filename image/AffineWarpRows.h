@@ -37,6 +37,13 @@ struct Row {
     // transforms): only the exact pixel-by-pixel code runs then.
     bool vector;
     unsigned char* dst;
+    // Per column its position less that of the first column of its block of 8
+    // (32) columns, in 1/1024 pixel modulo 2^16 (blocks start at multiples of
+    // their size): measured from a window's corner, a block's positions fit 16 bits.
+    const std::uint16_t* ax8;
+    const std::uint16_t* ay8;
+    const std::uint16_t* ax32;
+    const std::uint16_t* ay32;
     // Columns [inFrom, inTo) read the source only, three rows of it to spare
     // below; there blocks of 8 (32) output pixels, when quick8 (quick32), always
     // fit a window of 16 (64) columns and 2 (3) rows, its left column found
@@ -106,6 +113,17 @@ static inline bool window(const Row& r, int x, int n, int span, int rowSpan, boo
     w.top = sy0;
     w.rows = sy1 - sy0;
     return true;
+}
+
+// A block's position from its window's corner in 1/1024 pixel, modulo 2^16.
+static inline short corner(int start, int at, int from) {
+    return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(start + at) -
+                                                         static_cast<std::uint32_t>(from) * 1024u));
+}
+
+// The first multiple of n from x on, at most to.
+static inline int aligned(int x, int n, int to) {
+    return lesser(to, (x + n - 1) / n * n);
 }
 
 // Columns [from, to) of a row; blocks a level cannot do go to the level below.

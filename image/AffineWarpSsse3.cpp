@@ -26,12 +26,10 @@ bool block8(const Row& r, int x) {
     // The row below the lower taps, or the lower row again (no branch to mispredict).
     const __m128i rowC = load(p + (w.rows > 0 ? 2 : 1) * r.step);
     // Positions in 1/32 pixel from the window's first column and row.
-    const __m128i bx = _mm_set1_epi32(r.X0 - w.left * 1024);
-    const __m128i by = _mm_set1_epi32(r.Y0 - w.top * 1024);
-    const __m128i xs = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(bx, load(r.adelta + x)), 5),
-                                       _mm_srai_epi32(_mm_add_epi32(bx, load(r.adelta + x + 4)), 5));
-    const __m128i ys = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(by, load(r.bdelta + x)), 5),
-                                       _mm_srai_epi32(_mm_add_epi32(by, load(r.bdelta + x + 4)), 5));
+    const __m128i xs =
+        _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(corner(r.X0, r.adelta[x], w.left)), load(r.ax8 + x)), 5);
+    const __m128i ys =
+        _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(corner(r.Y0, r.bdelta[x], w.top)), load(r.ay8 + x)), 5);
     const __m128i fraction = _mm_set1_epi16(31);
     const __m128i col = _mm_srli_epi16(xs, 5);
     // Each word picks the bytes (left, right) of its pixel.
@@ -58,7 +56,8 @@ bool block8(const Row& r, int x) {
 } // namespace
 
 void rowSsse3(const Row& r, int from, int to) {
-    int x = from;
+    int x = aligned(from, 8, to);
+    pixels(r, from, x);
     for (; x + 8 <= to; x += 8)
         if (!block8(r, x))
             pixels(r, x, x + 8);
