@@ -33,6 +33,8 @@ void BM_WarpA4At300Dpi(benchmark::State& state) {
         state.SkipWithError("this processor lacks the level");
         return;
     }
+    static const char* const names[] = {"library", "scalar", "ssse3", "avx2", "avx512"};
+    state.SetLabel(names[state.range(0)]);
     cv::setNumThreads(1);
     const cv::Mat& page = a4Page();
     cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(1240, 1754), state.range(1) / 10.0, 1.0);
