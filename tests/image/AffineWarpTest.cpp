@@ -214,7 +214,8 @@ std::vector<WarpCase> warpCases() {
 }
 
 std::string levelText(WarpLevel level) {
-    return std::to_string(static_cast<int>(level));
+    static const char* const names[] = {"library", "scalar", "ssse3", "avx2", "avx512"};
+    return names[static_cast<int>(level)];
 }
 
 // "" when the two images are byte for byte equal, else where they first differ.
