@@ -1,15 +1,212 @@
 #include "image/AffineWarp.h"
 
+#include "image/AffineWarpRows.h"
 #include "image/PageBufferPool.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace {
+
+bool processorRuns(WarpLevel level) {
+#if defined(__x86_64__) || defined(__i386__)
+    switch (level) {
+    case WarpLevel::Library:
+    case WarpLevel::Scalar:
+        return true;
+    case WarpLevel::Ssse3:
+        return __builtin_cpu_supports("ssse3");
+    case WarpLevel::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case WarpLevel::Avx512:
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
+#else
+    return level == WarpLevel::Library || level == WarpLevel::Scalar;
+#endif
+}
+
+constexpr std::array<std::pair<std::string_view, WarpLevel>, 5> kLevelNames{{{"library", WarpLevel::Library},
+                                                                             {"scalar", WarpLevel::Scalar},
+                                                                             {"ssse3", WarpLevel::Ssse3},
+                                                                             {"avx2", WarpLevel::Avx2},
+                                                                             {"avx512", WarpLevel::Avx512}}};
+
+std::string_view levelName(WarpLevel level) {
+    for (const auto& [name, named] : kLevelNames)
+        if (named == level)
+            return name;
+    return "?";
+}
+
+// The library's bilinear warp, its coordinates computed as it computes them:
+// the transform inverted, then per output column and row a position in 1/1024
+// pixel rounded to the nearest integer (this file is built without fused
+// multiply-add, so that every product rounds as there).
+void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level) {
+    double M[6] = {m[0], m[1], m[2], m[3], m[4], m[5]};
+    double D = M[0] * M[4] - M[1] * M[3];
+    D = D != 0 ? 1. / D : 0;
+    const double A11 = M[4] * D, A22 = M[0] * D;
+    M[0] = A11;
+    M[1] *= -D;
+    M[3] *= -D;
+    M[4] = A22;
+    const double b1 = -M[0] * M[2] - M[1] * M[5];
+    const double b2 = -M[3] * M[2] - M[4] * M[5];
+    M[2] = b1;
+    M[5] = b2;
+
+    constexpr int kScale = 1024;
+    // Up to here no sum of a row and a column position leaves 32 bits.
+    constexpr double kSafe = 1 << 29;
+    const int cols = dst.cols;
+    std::vector<int> deltas(2 * static_cast<std::size_t>(cols));
+    int* adelta = deltas.data();
+    int* bdelta = adelta + cols;
+    for (int x = 0; x < cols; ++x) {
+        adelta[x] = cvRound(M[0] * x * kScale);
+        bdelta[x] = cvRound(M[3] * x * kScale);
+    }
+    std::vector<std::uint16_t> near(4 * static_cast<std::size_t>(cols));
+    std::uint16_t* ax8 = near.data();
+    std::uint16_t* ay8 = ax8 + cols;
+    std::uint16_t* ax32 = ay8 + cols;
+    std::uint16_t* ay32 = ax32 + cols;
+    for (int x = 0; x < cols; ++x) {
+        const auto from = [x](const int* delta, int n) {
+            return static_cast<std::uint16_t>(static_cast<std::uint32_t>(delta[x]) -
+                                              static_cast<std::uint32_t>(delta[x / n * n]));
+        };
+        ax8[x] = from(adelta, 8);
+        ay8[x] = from(bdelta, 8);
+        ax32[x] = from(adelta, 32);
+        ay32[x] = from(bdelta, 32);
+    }
+    const bool columnsSafe = std::abs(M[0]) * cols * kScale < kSafe &&
+                             std::abs(M[3]) * cols * kScale < kSafe && src.cols < 32767 && src.rows < 32767;
+    // Blocks of n output pixels that always fit a window of span columns and
+    // rowSpan + 1 rows (positions rounded apart by one at most).
+    const auto fits = [&](int n, int span, int rowSpan) {
+        return columnsSafe && std::ceil((std::abs(M[0]) * (n - 1) * kScale + 2) / kScale) <= span - 2 &&
+               std::ceil((std::abs(M[3]) * (n - 1) * kScale + 2) / kScale) <= rowSpan;
+    };
+    const bool quick8 = fits(8, 16, 1), quick32 = fits(32, 64, 2);
+    // The columns where lo <= (base + delta[x]) >> 10 <= hi; the positions move
+    // one way only.
+    const auto within = [cols](const int* delta, int base, int lo, int hi, bool falls) {
+        const auto first = [cols](auto holds) {
+            int a = 0, b = cols;
+            while (a < b) {
+                const int mid = a + (b - a) / 2;
+                if (holds(mid))
+                    b = mid;
+                else
+                    a = mid + 1;
+            }
+            return a;
+        };
+        const auto at = [&](int x) { return (base + delta[x]) >> 10; };
+        const int from =
+            falls ? first([&](int x) { return at(x) <= hi; }) : first([&](int x) { return at(x) >= lo; });
+        const int to =
+            falls ? first([&](int x) { return at(x) < lo; }) : first([&](int x) { return at(x) > hi; });
+        return std::pair<int, int>(from, std::max(from, to));
+    };
+    cv::parallel_for_(
+        cv::Range(0, dst.rows),
+        [&](const cv::Range& range) {
+            for (int y = range.start; y < range.end; ++y) {
+                const double xs = (M[1] * y + M[2]) * kScale;
+                const double ys = (M[4] * y + M[5]) * kScale;
+                // The half of 1/32 pixel that rounds the position.
+                constexpr std::uint32_t kHalf = kScale / 32 / 2;
+                warp_rows::Row row{src.data,
+                                   src.step[0],
+                                   src.cols,
+                                   src.rows,
+                                   adelta,
+                                   bdelta,
+                                   static_cast<int>(static_cast<std::uint32_t>(cvRound(xs)) + kHalf),
+                                   static_cast<int>(static_cast<std::uint32_t>(cvRound(ys)) + kHalf),
+                                   columnsSafe && std::abs(xs) < kSafe && std::abs(ys) < kSafe,
+                                   dst.ptr<unsigned char>(y),
+                                   ax8,
+                                   ay8,
+                                   ax32,
+                                   ay32,
+                                   0,
+                                   0,
+                                   quick8,
+                                   quick32,
+                                   M[0] < 0};
+                if (row.vector && (quick8 || quick32)) {
+                    const auto [xFrom, xTo] = within(adelta, row.X0, 0, src.cols - 2, row.leftward);
+                    const auto [yFrom, yTo] = within(bdelta, row.Y0, 0, src.rows - 4, M[3] < 0);
+                    row.inFrom = std::max(xFrom, yFrom);
+                    row.inTo = std::max(row.inFrom, std::min(xTo, yTo));
+                }
+                switch (level) {
+                case WarpLevel::Avx512:
+                    warp_rows::rowAvx512(row, 0, cols);
+                    break;
+                case WarpLevel::Avx2:
+                    warp_rows::rowAvx2(row, 0, cols);
+                    break;
+                case WarpLevel::Ssse3:
+                    warp_rows::rowSsse3(row, 0, cols);
+                    break;
+                default:
+                    warp_rows::pixels(row, 0, cols);
+                }
+            }
+        },
+        static_cast<double>(dst.total()) / (1 << 16));
+}
+
+bool checkEveryWarp() {
+    static const bool check = [] {
+        const char* setting = std::getenv("TESSAL_WARP_CHECK");
+        return setting && *setting && std::string_view(setting) != "0";
+    }();
+    return check;
+}
+
+// Stops the process at the first pixel where the warp and the library differ.
+void compareWithLibrary(const cv::Mat& src, const cv::Mat& dst, const cv::Mat& transform, WarpLevel level) {
+    cv::Mat expected;
+    cv::warpAffine(src, expected, transform, dst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar::all(255));
+    for (int y = 0; y < dst.rows; ++y) {
+        const unsigned char* got = dst.ptr<unsigned char>(y);
+        const unsigned char* want = expected.ptr<unsigned char>(y);
+        if (std::memcmp(got, want, static_cast<std::size_t>(dst.cols)) == 0)
+            continue;
+        int x = 0;
+        while (got[x] == want[x])
+            ++x;
+        cv::Mat_<double> m;
+        transform.convertTo(m, CV_64F);
+        std::fprintf(stderr,
+                     "TESSAL_WARP_CHECK: the %s warp differs from the library at (%d, %d): %d instead of %d; "
+                     "source %dx%d, output %dx%d, transform [%.17g %.17g %.17g; %.17g %.17g %.17g]\n",
+                     std::string(levelName(level)).c_str(), x, y, got[x], want[x], src.cols, src.rows,
+                     dst.cols, dst.rows, m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2));
+        std::abort();
+    }
+}
 
 // A usable page transform: finite, and not folding the page onto a line.
 bool usable(const cv::Mat& transform) {
@@ -48,8 +245,7 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
     cv::Mat out;
     // The straightened pages of a run reuse one another's storage.
     out.allocator = PageBufferPool::instance();
-    cv::warpAffine(page, out, transform, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar::all(255));
+    warpAffineWhite(page, out, transform, page.size());
     return CGxImage::reusingRows(std::move(out), spent);
 }
 
@@ -82,4 +278,57 @@ void warmUpAffineWarp(int dpi) {
         });
     } catch (const std::exception&) {
     }
+}
+
+std::vector<WarpLevel> machineWarpLevels() {
+    std::vector<WarpLevel> levels;
+    for (const auto& [name, level] : kLevelNames)
+        if (processorRuns(level))
+            levels.push_back(level);
+    return levels;
+}
+
+WarpLevel warpLevelFor(const char* setting, const std::vector<WarpLevel>& machine) {
+    WarpLevel best = machine.empty() ? WarpLevel::Library : machine.back();
+    if (!setting)
+        return best;
+    for (const auto& [name, named] : kLevelNames)
+        if (name == setting) {
+            WarpLevel held = WarpLevel::Library;
+            for (WarpLevel level : machine)
+                if (level <= named)
+                    held = level;
+            return held;
+        }
+    return best;
+}
+
+WarpLevel pageWarpLevel() {
+    static const WarpLevel level = warpLevelFor(std::getenv("TESSAL_WARP_LEVEL"), machineWarpLevels());
+    return level;
+}
+
+void warpAffineWhite(const cv::Mat& src, cv::Mat& dst, const cv::Mat& transform, cv::Size size,
+                     WarpLevel level) {
+    while (!processorRuns(level))
+        level = static_cast<WarpLevel>(static_cast<int>(level) - 1);
+    const bool own = level != WarpLevel::Library && src.type() == CV_8UC1 && src.dims == 2 && !src.empty() &&
+                     size.width > 0 && size.height > 0 && transform.rows == 2 && transform.cols == 3 &&
+                     (transform.type() == CV_64F || transform.type() == CV_32F);
+    if (!own) {
+        cv::warpAffine(src, dst, transform, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        return;
+    }
+    cv::Mat_<double> m;
+    transform.convertTo(m, CV_64F);
+    const double coefficients[6] = {m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2)};
+    // Holds the source should the output be written over it.
+    cv::Mat source = src;
+    dst.create(size, CV_8UC1);
+    if (dst.data == source.data)
+        source = source.clone();
+    warpGrey(source, dst, coefficients, level);
+    if (checkEveryWarp())
+        compareWithLibrary(source, dst, transform, level);
 }

@@ -36,3 +36,28 @@ std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, 
 // a run rather than during it, and keeps storage ready for a straightened A4 page
 // at dpi. Called when a template is loaded.
 void warmUpAffineWarp(int dpi);
+
+// The warp itself. Each level gives the bytes of
+// cv::warpAffine(src, dst, transform, size, INTER_LINEAR, BORDER_CONSTANT, 255)
+// (the transform maps source to output). For a grey page the levels above
+// Library compute them in integers of their own, Scalar pixel by pixel, the
+// others with the processor's vector instructions; other pages go to the
+// library. A level the processor lacks gives way to the best one below it.
+enum class WarpLevel { Library, Scalar, Ssse3, Avx2, Avx512 };
+
+// The levels this processor runs, lowest first.
+std::vector<WarpLevel> machineWarpLevels();
+
+// The level for pages: the processor's best, or the one TESSAL_WARP_LEVEL names
+// ("library", "scalar", "ssse3", "avx2", "avx512") where the processor runs it.
+// With TESSAL_WARP_CHECK=1 every warp above Library is compared with the
+// library's, and the process stops, with the place of the first difference on
+// stderr, if they differ.
+WarpLevel pageWarpLevel();
+
+// The level a setting names, or the best of the machine's levels below it (the
+// best of them all for no, an empty or an unknown name).
+WarpLevel warpLevelFor(const char* setting, const std::vector<WarpLevel>& machine);
+
+void warpAffineWhite(const cv::Mat& src, cv::Mat& dst, const cv::Mat& transform, cv::Size size,
+                     WarpLevel level = pageWarpLevel());

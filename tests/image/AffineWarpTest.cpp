@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,4 +129,160 @@ TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
     EXPECT_THROW(warpAffineByPoints(line, &page, line, &page), cv::Exception);
     EXPECT_EQ(page.getWidth(), 121);
     EXPECT_NE(page.getBits(), nullptr);
+}
+
+namespace {
+
+struct WarpCase {
+    std::string name;
+    cv::Mat transform;
+    cv::Size size;  // empty: the source's
+    cv::Mat source; // empty: the common page
+};
+
+// A page of noise and a few smooth and sharp shapes: every byte value next to
+// every other, so that any rounding off the library's shows.
+cv::Mat warpPage(int rows, int cols) {
+    cv::Mat page(rows, cols, CV_8UC1);
+    cv::RNG rng(rows * 1000 + cols);
+    rng.fill(page, cv::RNG::UNIFORM, 0, 256);
+    cv::circle(page, cv::Point(cols / 2, rows / 2), std::min(rows, cols) / 3, cv::Scalar(0), 5);
+    cv::rectangle(page, cv::Rect(cols / 5, rows / 6, cols / 4, rows / 5), cv::Scalar(255), cv::FILLED);
+    return page;
+}
+
+cv::Mat shift(double dx, double dy) {
+    return (cv::Mat_<double>(2, 3) << 1, 0, dx, 0, 1, dy);
+}
+
+std::vector<WarpCase> warpCases() {
+    std::vector<WarpCase> cases;
+    const cv::Size page(300, 211);
+    const cv::Point2f centre(150, 105);
+    for (int i = -12; i <= 12; ++i)
+        cases.push_back(
+            {"rotation " + std::to_string(i * 0.25), cv::getRotationMatrix2D(centre, i * 0.25, 1.0), {}, {}});
+    for (double angle : {90.0, 180.0, -90.0, 45.0})
+        cases.push_back(
+            {"rotation " + std::to_string(angle), cv::getRotationMatrix2D(centre, angle, 1.0), {}, {}});
+    cv::RNG rng(43);
+    for (int i = 0; i < 16; ++i) {
+        cv::Mat t = cv::getRotationMatrix2D(centre, rng.uniform(-8.0, 8.0), rng.uniform(0.6, 1.6));
+        t.at<double>(0, 2) += rng.uniform(-40.0, 40.0);
+        t.at<double>(1, 2) += rng.uniform(-40.0, 40.0);
+        cases.push_back({"random " + std::to_string(i), t, {}, {}});
+    }
+    // Three pairs of marks a little off their places, as a scanned page gives them.
+    for (int i = 0; i < 6; ++i) {
+        const std::vector<cv::Point2f> targets{{20, 20}, {280, 22}, {25, 190}};
+        std::vector<cv::Point2f> sources;
+        for (const cv::Point2f& p : targets)
+            sources.emplace_back(p.x + rng.uniform(-6.f, 6.f), p.y + rng.uniform(-6.f, 6.f));
+        cases.push_back(
+            {"three pairs " + std::to_string(i), cv::getAffineTransform(sources, targets), {}, {}});
+    }
+    cases.push_back({"none", shift(0, 0), {}, {}});
+    cases.push_back({"half pixel", shift(0.5, -0.5), {}, {}});
+    cases.push_back({"1/64 pixel", shift(1.0 / 64, -1.0 / 64), {}, {}});
+    cases.push_back({"3/64 pixel", shift(-3.0 / 64, 3.0 / 64), {}, {}});
+    cases.push_back({"mostly off right", shift(page.width - 7.3, 2.2), {}, {}});
+    cases.push_back({"mostly off above", shift(1.1, -(page.height - 3.6)), {}, {}});
+    cases.push_back({"wholly off", shift(-1000, 500), {}, {}});
+    cases.push_back({"far off", shift(3e7, -3e7), {}, {}});
+    cases.push_back({"wide output", cv::getRotationMatrix2D(centre, 1.3, 1.0), {517, 90}, {}});
+    cases.push_back({"tall small output", cv::getRotationMatrix2D(centre, -0.7, 1.0), {37, 300}, {}});
+    cases.push_back({"float transform",
+                     [] {
+                         cv::Mat t;
+                         cv::getRotationMatrix2D(cv::Point2f(150, 105), 0.6, 1.0).convertTo(t, CV_32F);
+                         return t;
+                     }(),
+                     {},
+                     {}});
+    const cv::Mat big = warpPage(260, 400);
+    cases.push_back({"inside a wider page",
+                     cv::getRotationMatrix2D(centre, 0.8, 1.0),
+                     {},
+                     big(cv::Rect(37, 21, 300, 211))});
+    for (const cv::Size small :
+         {cv::Size(1, 1), cv::Size(2, 2), cv::Size(70, 3), cv::Size(3, 70), cv::Size(65, 9)})
+        cases.push_back(
+            {"small " + std::to_string(small.width) + "x" + std::to_string(small.height),
+             cv::getRotationMatrix2D(cv::Point2f(small.width / 2.f, small.height / 2.f), 0.4, 1.0), small,
+             warpPage(small.height, small.width)});
+    return cases;
+}
+
+std::string levelText(WarpLevel level) {
+    static const char* const names[] = {"library", "scalar", "ssse3", "avx2", "avx512"};
+    return names[static_cast<int>(level)];
+}
+
+// "" when the two images are byte for byte equal, else where they first differ.
+std::string difference(const cv::Mat& got, const cv::Mat& want) {
+    if (got.size() != want.size() || got.type() != want.type())
+        return "size or type differs";
+    for (int y = 0; y < got.rows; ++y)
+        for (int x = 0; x < got.cols; ++x)
+            if (got.at<unsigned char>(y, x) != want.at<unsigned char>(y, x))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(got.at<unsigned char>(y, x)) + " instead of " +
+                       std::to_string(want.at<unsigned char>(y, x));
+    return "";
+}
+
+} // namespace
+
+TEST(AffineWarp, EveryLevelGivesTheLibrarysBytes) {
+    const cv::Mat page = warpPage(211, 300);
+    for (const WarpCase& c : warpCases()) {
+        const cv::Mat& src = c.source.empty() ? page : c.source;
+        const cv::Size size = c.size.empty() ? src.size() : c.size;
+        cv::Mat want;
+        cv::warpAffine(src, want, c.transform, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        for (WarpLevel level : machineWarpLevels()) {
+            cv::Mat got;
+            warpAffineWhite(src, got, c.transform, size, level);
+            EXPECT_EQ(difference(got, want), "") << c.name << ", level " << levelText(level);
+        }
+    }
+}
+
+TEST(AffineWarp, WarpOverItsOwnSourceAndOtherPageTypes) {
+    const cv::Mat t = cv::getRotationMatrix2D(cv::Point2f(150, 105), 0.9, 1.0);
+    cv::Mat want;
+    cv::warpAffine(warpPage(211, 300), want, t, {}, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar::all(255));
+    cv::Mat page = warpPage(211, 300);
+    warpAffineWhite(page, page, t, page.size(), machineWarpLevels().back());
+    EXPECT_EQ(difference(page, want), "");
+
+    // A colour page goes to the library, with white in every channel.
+    cv::Mat colour(50, 80, CV_8UC3, cv::Scalar(10, 20, 30)), out;
+    warpAffineWhite(colour, out, shift(-40, 0), colour.size(), machineWarpLevels().back());
+    ASSERT_EQ(out.type(), CV_8UC3);
+    EXPECT_EQ(out.at<cv::Vec3b>(10, 70), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(out.at<cv::Vec3b>(10, 10), cv::Vec3b(10, 20, 30));
+}
+
+TEST(AffineWarp, LevelSettingIsHeldToTheMachine) {
+    using L = WarpLevel;
+    const std::vector<L> all{L::Library, L::Scalar, L::Ssse3, L::Avx2, L::Avx512};
+    const std::vector<L> older{L::Library, L::Scalar, L::Ssse3};
+    const struct {
+        const char* setting;
+        const std::vector<L>& machine;
+        L level;
+    } cases[] = {
+        {nullptr, all, L::Avx512},  {"", all, L::Avx512},         {"avx2", all, L::Avx2},
+        {"scalar", all, L::Scalar}, {"library", all, L::Library}, {"AVX-512", all, L::Avx512},
+        {nullptr, older, L::Ssse3}, {"avx512", older, L::Ssse3},  {"avx2", older, L::Ssse3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(warpLevelFor(c.setting, c.machine), c.level) << (c.setting ? c.setting : "(none)");
+    const std::vector<L> here = machineWarpLevels();
+    ASSERT_GE(here.size(), 2u);
+    EXPECT_EQ(here[0], L::Library);
+    EXPECT_EQ(here[1], L::Scalar);
 }
