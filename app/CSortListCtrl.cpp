@@ -105,6 +105,13 @@ CSortListCtrl::~CSortListCtrl() {
         m_list->setItemDelegate(nullptr);
 }
 
+void CSortListCtrl::SelectWholeRows() {
+    if (auto* list = Widget()) {
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setAllColumnsShowFocus(true);
+    }
+}
+
 bool CSortListCtrl::Attach(QTreeWidget* list) {
     if (!UiListCtrl::Attach(list))
         return false;

@@ -25,6 +25,8 @@ public:
     bool Attach(QTreeWidget* list) override;
 
     int SetHeadings(const std::string& headings);
+    // A click selects and focuses the whole row, as in the scanning screens' lists.
+    void SelectWholeRows();
     template <class... Texts> int AddItem(const Texts&... texts) {
         return InsertRow(-1, {std::string(texts)...});
     }

@@ -1,5 +1,7 @@
 #include "app/FormGrowLayout.h"
 
+#include "platform/ui/UiDialog.h"
+
 #include <QEvent>
 
 #include <algorithm>
@@ -7,6 +9,21 @@
 FormGrowLayout::FormGrowLayout(QWidget* form, QSize design, std::function<void()> resized)
     : QObject(form), form_(form), design_(design), resized_(std::move(resized)) {
     form->installEventFilter(this);
+}
+
+FormGrowLayout* FormGrowLayout::ForDialog(ui::UiDialog& form, int top, int bottom,
+                                          std::function<void()> resized,
+                                          std::initializer_list<Share> shares) {
+    QWidget* window = form.Widget();
+    QWidget* first = form.GetDlgItem(top).Widget();
+    QWidget* last = form.GetDlgItem(bottom).Widget();
+    if (!window || !first || !last)
+        return nullptr;
+    const QSize design(first->x() * 2 + first->width(), last->geometry().bottom() + 1 + first->y());
+    auto* layout = new FormGrowLayout(window, design, std::move(resized));
+    for (const Share& s : shares)
+        layout->Add(form.GetDlgItem(s.id).Widget(), s.across, s.down, s.right, s.lower);
+    return layout;
 }
 
 void FormGrowLayout::Add(QWidget* control, double across, double down, double right, double lower) {

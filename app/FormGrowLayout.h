@@ -9,10 +9,25 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
+
+namespace ui {
+class UiDialog;
+}
 
 class FormGrowLayout : public QObject {
 public:
+    // The shares of one control of a dialog, as Add takes them.
+    struct Share {
+        int id;
+        double across, down, right = 0, lower = 0;
+    };
+    // The layout of a dialog whose design keeps the margin left of control top also right of the
+    // groups and below control bottom; null when the dialog or either control is missing.
+    static FormGrowLayout* ForDialog(ui::UiDialog& form, int top, int bottom, std::function<void()> resized,
+                                     std::initializer_list<Share> shares);
+
     // Owned by form; resized runs after every change.
     FormGrowLayout(QWidget* form, QSize design, std::function<void()> resized);
 

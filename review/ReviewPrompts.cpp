@@ -1,4 +1,5 @@
 #include "review/ReviewPrompts.h"
+#include "app/ImageViewPlacement.h"
 
 #include "common/CClips.h"
 #include "common/CParam.h"
@@ -31,13 +32,7 @@ void RunNameSearch(ui::UiDialog& dialog, int nameId, const CUser& user) {
 }
 
 void InitReviewView(CGxImageView& view, ui::UiDialog& dialog, int frame) {
-    view.m_keepZoom = true;
-    view.CreateAtControl(dialog, frame);
-    view.FitWidth();
-    view.ClearDisplay();
-    view.m_scrambled = CParam::securityImage != 0;
-    if (!CParam::securityKey.get().empty())
-        view.SetImageKey(CParam::securityKey);
+    ImageViewPlacement::SetUp(view, dialog, frame, ImageViewPlacement::Placeholder::Keep);
 }
 
 bool EditPageAnswers(ui::UiDialog& dialog, const CReviewOwner& owner, const PageGroupNames& groups,

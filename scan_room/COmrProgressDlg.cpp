@@ -4,6 +4,7 @@
 #include "app/CSortListCtrl.h"
 #include "common/CParam.h"
 #include "common/DayClock.h"
+#include "common/ImageFolderRules.h"
 #include "data/WSClient.h"
 #include "platform/files/MoveFile.h"
 #include "platform/ui/UiApp.h"
@@ -200,7 +201,7 @@ void COmrProgressDlg::WalkRows(const std::vector<int>& rows) {
                 if (!OmrWalkRules::WantsBackPage(m_pOwner->IsTwoSided(), m_pOwner->GetFrontPageNo(),
                                                  m_pOwner->GetPageCount()))
                     return;
-                const auto back = OmrWalkRules::PartnerImageName(name, CParam::TYPE);
+                const auto back = ImageFolderRules::PartnerImageName(name, CParam::TYPE);
                 if (!back)
                     return;
                 if (const std::string scanPath = folders.scan + "/" + *back; ShowImage(scanPath)) {

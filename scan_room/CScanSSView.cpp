@@ -1,6 +1,11 @@
 #include "scan_room/CScanSSView.h"
 
 #include "app/CMainFrame.h"
+#include "app/FormGrowLayout.h"
+#include "app/HotKeyRoute.h"
+#include "app/ImageViewPlacement.h"
+#include "app/SubjectScannerLists.h"
+#include "app/SubjectTemplate.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
@@ -17,11 +22,8 @@
 #include "recognition/TPaperPage.h"
 #include "scan_room/CBatscanSsConfirmDlg.h"
 #include "scan_room/CSelectSSDLG.h"
-#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 #include "scan_room/ScanSetupRules.h"
-#include "app/SubjectScannerLists.h"
-#include "app/SubjectTemplate.h"
 
 #include <fmt/format.h>
 
@@ -54,17 +56,8 @@ CScanSSView::~CScanSSView() {
 
 void CScanSSView::OnInitialUpdate() {
     OpenSourceManager(ui::UiWnd(Widget()));
-    for (auto [view, id] : {std::pair{&m_front, 1320}, std::pair{&m_back, 1321}}) {
-        if (view->CreateAtControl(*this, id) != 1)
-            continue;
-        GetDlgItem(id).ShowWindow(false);
-        view->m_keepZoom = true;
-        view->m_fitMode = 1;
-        view->ClearDisplay();
-        view->m_scrambled = CParam::securityImage.get() == 1;
-        if (!CParam::securityKey.get().empty())
-            view->SetImageKey(CParam::securityKey.get());
-    }
+    for (auto [view, id] : {std::pair{&m_front, 1320}, std::pair{&m_back, 1321}})
+        ImageViewPlacement::SetUp(*view, *this, id, ImageViewPlacement::Placeholder::Hide);
     LayOut();
     if (m_layout)
         m_layout->Apply();
@@ -73,10 +66,7 @@ void CScanSSView::OnInitialUpdate() {
     m_list.SubclassDlgItem(1225, *this);
     m_list.SetHeadings(fmt::format("{},{}", "文件名", 154));
     m_list.AddColumnFormat(0, "_", 4);
-    if (auto* list = m_list.Widget()) {
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setAllColumnsShowFocus(true);
-    }
+    m_list.SelectWholeRows();
     if (m_nChosenRoom != 0)
         RefreshImageList();
     GetDlgItem(1049).SetFont("黑体", 20);
@@ -86,37 +76,20 @@ void CScanSSView::OnInitialUpdate() {
 }
 
 void CScanSSView::LayOut() {
-    QWidget* form = Widget();
-    QWidget* top = GetDlgItem(1344).Widget();
-    QWidget* pages = GetDlgItem(1345).Widget();
-    if (!form || !top || !pages)
-        return;
-    // The design keeps the same margin right of the groups as left of them, and below.
-    const QSize design(top->x() * 2 + top->width(), pages->geometry().bottom() + 1 + top->y());
-    auto* layout = new FormGrowLayout(form, design, [this] {
-        for (auto [view, id] : {std::pair{&m_front, 1320}, std::pair{&m_back, 1321}}) {
-            QWidget* window = view->GetWindow();
-            if (window == nullptr)
-                continue;
-            window->setGeometry(GetDlgItem(id).Widget()->geometry());
-            // An empty view measures its client area when cleared: so the first page fits.
-            if (view->GetImage() == nullptr)
-                view->ClearDisplay();
-        }
-    });
-    auto add = [&](int id, double across, double down, double right = 0, double lower = 0) {
-        layout->Add(GetDlgItem(id).Widget(), across, down, right, lower);
-    };
-    add(1344, 1, 0);
-    add(1335, 1, 0);
-    add(1345, 1, 1);
-    add(1346, 0, 1);
-    add(1225, 0, 1);
-    add(1320, 0.5, 1);
-    add(1321, 0.5, 1, 0.5);
-    add(1227, 0, 0, 0, 1);
-    add(1223, 0, 0, 0, 1);
-    m_layout = layout;
+    m_layout = FormGrowLayout::ForDialog(*this, 1344, 1345,
+                                         [this] {
+                                             ImageViewPlacement::FollowPlaceholder(m_front, *this, 1320);
+                                             ImageViewPlacement::FollowPlaceholder(m_back, *this, 1321);
+                                         },
+                                         {{1344, 1, 0},
+                                          {1335, 1, 0},
+                                          {1345, 1, 1},
+                                          {1346, 0, 1},
+                                          {1225, 0, 1},
+                                          {1320, 0.5, 1},
+                                          {1321, 0.5, 1, 0.5},
+                                          {1227, 0, 0, 0, 1},
+                                          {1223, 0, 0, 0, 1}});
 }
 
 void CScanSSView::OnDestroyView() {
@@ -136,26 +109,23 @@ void CScanSSView::DoDataExchange(ui::UiDataExchange& dx) {
 }
 
 bool CScanSSView::PreTranslateKey(int vk, bool down) {
-    if (!down)
-        return ui::UiDialog::PreTranslateKey(vk, down);
-    if (m_swallowKey) {
-        m_swallowKey = false;
-        return true;
-    }
-    switch (vk) {
-    case ui::VK_F2:
-        OnScan();
-        m_swallowKey = true;
-        return true;
-    case ui::VK_F3:
-        OnSelectRoom();
-        return true;
-    case ui::VK_F4:
-        OnSaveRoom();
-        return true;
-    default:
-        return ui::UiDialog::PreTranslateKey(vk, down);
-    }
+    const bool taken = HotKeyRoute::Route(m_swallowKey, vk, down, [this](int key) {
+        switch (key) {
+        case ui::VK_F2:
+            OnScan();
+            m_swallowKey = true;
+            return true;
+        case ui::VK_F3:
+            OnSelectRoom();
+            return true;
+        case ui::VK_F4:
+            OnSaveRoom();
+            return true;
+        default:
+            return false;
+        }
+    });
+    return taken || ui::UiDialog::PreTranslateKey(vk, down);
 }
 
 void CScanSSView::LoadSubjects() {

@@ -7,23 +7,20 @@
 #include "data/LCClient.h"
 #include "data/WSClient.h"
 #include "image/CGxImage.h"
-#include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiMenu.h"
 #include "recognition/TMbTemplate.h"
-#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 
 #include <fmt/format.h>
 
-#include <QAbstractItemView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <utility>
 
-CScanView::CScanView(const CUser& user, CMainFrame* frame) : ui::UiDialog(IDD), m_user(user), m_frame(frame) {
+CScanView::CScanView(const CUser& user, CMainFrame* frame) : ExamScreenBase(IDD, user, frame) {
     if (CParam::IsDemo.get() != 0 || CParam::IsDc.get() != 0)
         m_roomText = "9999";
 
@@ -137,12 +134,7 @@ void CScanView::OnInitialUpdate() {
     ui::UiDialog::OnInitialUpdate();
 
     LayOut();
-    if (m_image.CreateAtControl(*this, 1320) == 1) {
-        GetDlgItem(1320).ShowWindow(false);
-        m_image.m_keepZoom = true;
-        m_image.m_fitMode = 1;
-        m_image.ClearDisplay();
-    }
+    SetUpImageControl();
     if (m_layout)
         m_layout->Apply();
 
@@ -171,9 +163,6 @@ void CScanView::OnInitialUpdate() {
         RefreshErrorList();
         RefreshUnrecognisedList();
     }
-    m_image.m_scrambled = CParam::securityImage.get() == 1;
-    if (!CParam::securityKey.get().empty())
-        m_image.SetImageKey(CParam::securityKey.get());
 
     GetDlgItem(1049).SetFont("黑体", 20);
     for (int id : {1049, 1092})
@@ -181,36 +170,17 @@ void CScanView::OnInitialUpdate() {
 }
 
 void CScanView::LayOut() {
-    QWidget* form = Widget();
-    QWidget* top = GetDlgItem(1344).Widget();
-    QWidget* outer = GetDlgItem(137).Widget();
-    if (!form || !top || !outer)
-        return;
-    // The design keeps the same margin right of the groups as left of them, and below.
-    const QSize design(top->x() * 2 + top->width(), outer->geometry().bottom() + 1 + top->y());
-    auto* layout = new FormGrowLayout(form, design, [this] {
-        auto* window = m_image.GetWindow();
-        if (window == nullptr)
-            return;
-        window->setGeometry(GetDlgItem(1320).Widget()->geometry());
-        // An empty view measures its client area when cleared: so the first page fits.
-        if (m_image.GetImage() == nullptr)
-            m_image.ClearDisplay();
-    });
-    auto add = [&](int id, double across, double down, double right = 0, double lower = 0) {
-        layout->Add(GetDlgItem(id).Widget(), across, down, right, lower);
-    };
-    add(1344, 1, 0);
-    add(137, 1, 1);
-    add(1347, 0, 1);
-    add(1178, 0, 1);
-    add(1182, 0, 0, 0, 1);
-    add(1209, 0, 0, 0, 1);
-    add(1348, 1, 1);
-    add(1320, 1, 1);
-    add(1349, 0, 1, 1);
-    add(1034, 0, 1, 1);
-    m_layout = layout;
+    LayOutForm(1344, 137,
+               {{1344, 1, 0},
+                {137, 1, 1},
+                {1347, 0, 1},
+                {1178, 0, 1},
+                {1182, 0, 0, 0, 1},
+                {1209, 0, 0, 0, 1},
+                {1348, 1, 1},
+                {1320, 1, 1},
+                {1349, 0, 1, 1},
+                {1034, 0, 1, 1}});
 }
 
 void CScanView::LoadSubjects() {
@@ -237,69 +207,57 @@ void CScanView::LoadSubjects() {
 }
 
 void CScanView::SetUpLists() {
-    auto fullRows = [](CSortListCtrl& list) {
-        if (auto* widget = list.Widget()) {
-            widget->setSelectionBehavior(QAbstractItemView::SelectRows);
-            widget->setAllColumnsShowFocus(true);
-        }
-    };
     m_examineeList.SubclassDlgItem(1034, *this);
     m_examineeList.SetHeadings("座位,40;考生号,88;姓名,50;状态,72;扫描进度,66;AB卡,40;缺考,40;"
                                "客观题答案串,480;1248串,320;错误信息,160;试室号,80;识别信息串,120;"
                                "考生号2,72");
-    fullRows(m_examineeList);
     m_errorList.SubclassDlgItem(1178, *this);
     m_errorList.SetHeadings("序号,60;错误信息,480;文件名,80");
     m_errorList.AddColumnFormat(0, ":", 4);
-    fullRows(m_errorList);
     m_unrecognisedList.SubclassDlgItem(1233, *this);
     m_unrecognisedList.SetHeadings("文件名,164");
     m_unrecognisedList.AddColumnFormat(0, "_", 4);
-    fullRows(m_unrecognisedList);
+    SelectWholeRowsOfLists();
 }
 
 bool CScanView::PreTranslateKey(int vk, bool down) {
-    if (!down)
-        return ui::UiDialog::PreTranslateKey(vk, down);
-    if (m_swallowKey) {
-        m_swallowKey = false;
-        return true;
-    }
-    switch (vk) {
-    case ui::VK_F2:
-        m_swallowKey = true;
-        OnScan();
-        return true;
-    case ui::VK_F3:
-        OnRollCallOrChooseRoom();
-        return true;
-    case ui::VK_F4:
-        OnSave();
-        return true;
-    case ui::VK_F5:
-        OnSaveSelectedAnswers();
-        return true;
-    case ui::VK_F6:
-        OnDirectUpload();
-        return true;
-    case ui::VK_F7:
-        OnProcessAllErrors();
-        return true;
-    case ui::VK_F8:
-        OnRecognizeAll();
-        return true;
-    case ui::VK_F9:
-        OnRandomStashedRoom();
-        return true;
-    case ui::VK_F11:
-    case ui::VK_F12:
-        return true;
-    default:
-        // The examinee list looks at its keys before it moves its selection with them.
-        if (QWidget* list = m_examineeList.Widget(); list != nullptr && list->hasFocus())
-            OnExamineeListKeyDown(vk);
-        return ui::UiDialog::PreTranslateKey(vk, down);
-    }
+    return RouteKey(vk, down, [this](int key) {
+        switch (key) {
+        case ui::VK_F2:
+            m_swallowKey = true;
+            OnScan();
+            return true;
+        case ui::VK_F3:
+            OnRollCallOrChooseRoom();
+            return true;
+        case ui::VK_F4:
+            OnSave();
+            return true;
+        case ui::VK_F5:
+            OnSaveSelectedAnswers();
+            return true;
+        case ui::VK_F6:
+            OnDirectUpload();
+            return true;
+        case ui::VK_F7:
+            OnProcessAllErrors();
+            return true;
+        case ui::VK_F8:
+            OnRecognizeAll();
+            return true;
+        case ui::VK_F9:
+            OnRandomStashedRoom();
+            return true;
+        case ui::VK_F11:
+        case ui::VK_F12:
+            return true;
+        default:
+            // The examinee list looks at its keys before it moves its selection with them.
+            if (QWidget* list = m_examineeList.Widget(); list != nullptr && list->hasFocus())
+                OnExamineeListKeyDown(key);
+            return false;
+        }
+    });
 }
 
 void CScanView::OnMatchModeChanged() {
@@ -333,31 +291,6 @@ void CScanView::EnableScanControls(bool on) {
     }
 }
 
-void CScanView::SetStatusText(const std::string& text) {
-    m_status = text;
-    SetDlgItemText(1092, text);
-}
-
-void CScanView::ReleaseKeptImage() {
-    m_keptImage.reset();
-}
-
-bool CScanView::IsAbnormalNote(const std::string& note) {
-    return !note.empty() && note != "不是异常卷";
-}
-
-int CScanView::ExpectedNextPage() const {
-    if (m_frontPage.page.empty())
-        return 1;
-    int n = std::atoi(m_frontPage.page.c_str());
-    n += CParam::SCANTYPE.get() != 0 && n % 2 == 1 ? 2 : 1;
-    // A subject without a page count: every page is the first.
-    if (m_nPages <= 0)
-        return 1;
-    const int next = n % m_nPages;
-    return next == 0 ? 1 : next;
-}
-
 int CScanView::ConfirmExit() {
     const std::string question = m_examineeList.GetItemCount() == 0
                                      ? "确实要退出试室扫描吗"
@@ -370,27 +303,4 @@ void CScanView::OnDestroyView() {
     ReleaseKeptImage();
     m_template.reset();
     CloseSourceManager();
-}
-
-int CScanView::GetGridRowCount() const {
-    return m_examineeList.GetItemCount();
-}
-
-std::string CScanView::GetGridText(int row, int column) const {
-    return m_examineeList.GetItemText(row, column);
-}
-
-int CScanView::SelectedExamineeRow() {
-    const int row = m_examineeList.GetFirstSelectedRow();
-    if (row < 0)
-        Message("请选择考生!");
-    return row;
-}
-
-int CScanView::Ask(const std::string& text) {
-    return ui::UiCommonDialogs::MessageBox(text, {}, ui::MB_YESNO | ui::MB_ICONQUESTION, Widget());
-}
-
-void CScanView::Message(const std::string& text) {
-    ui::UiCommonDialogs::MessageBox(text, {}, ui::MB_OK, Widget());
 }

@@ -30,6 +30,12 @@ void CheckNumber(const std::string& number) {
 
 } // namespace
 
+int CScanView::AcceptPage(OMR& record, int quiet) {
+    if (m_singleSheet != 0)
+        return ProcessRollCallCard(record, quiet);
+    return AcceptSheet(record, quiet);
+}
+
 int CScanView::AcceptSheet(OMR& record, int quiet) {
     if (record.zwh.empty() && record.ksh.empty())
         Refuse("座位号和考生号都为空,请检查答题卡!");
@@ -114,16 +120,13 @@ void CScanView::LoadRoomFromSheet(OMR& record) {
     }
 }
 
+std::string CScanView::GetRoomNoText() const {
+    return m_roomText;
+}
+
 void CScanView::SetRoomText(const std::string& room) {
     m_roomText = room;
     SetDlgItemText(1049, m_roomText);
-}
-
-int CScanView::RowWithText(int column, const std::string& text) const {
-    for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
-        if (m_examineeList.GetItemText(r, column) == text)
-            return r;
-    return -1;
 }
 
 void CScanView::AddDemoRow(OMR& record) {
@@ -201,150 +204,4 @@ int CScanView::FindSheetRow(OMR& record) {
     m_examineeList.SelectRow(row);
     m_examineeList.EnsureVisible(row);
     return row;
-}
-
-int CScanView::RecordAcceptedPage(OMR& record, int row) {
-    const int page = CUtils::ToInt(record.page);
-    std::string progress = m_examineeList.GetItemText(row, kColProgress);
-    if (progress.size() < static_cast<std::size_t>(page))
-        progress.resize(static_cast<std::size_t>(page), '0');
-    progress[page - 1] = '1';
-    m_examineeList.SetItemText(row, kColProgress, progress);
-
-    const int pageCount = m_user.km.dtkface;
-    std::string codes;
-    m_examineeList.SetItemText(row, kColAnswers,
-                               CUtils::CollectPageAnswers(m_examineeList.GetItemText(row, kColAnswers),
-                                                          pageCount, record.page, record.kgstr, codes));
-    m_examineeList.SetItemText(row, kColAnswerCodes, codes);
-
-    const std::string recognition =
-        CUtils::SetTaggedSection(GetRecognitionString(record.ksh2), pageCount, record.page, record.omrstr);
-    SetRecognitionString(record.ksh2, recognition);
-    m_examineeList.SetItemText(row, kColRecognition, recognition.empty() ? "" : "有");
-
-    if (record.page == "1") {
-        if (!record.ab.empty())
-            m_examineeList.SetItemText(row, kColAb, record.ab);
-        m_examineeList.SetItemText(row, kColAbsent, record.qkflag);
-    }
-    m_examineeList.SetItemText(row, kColState, RoomScanRules::StateOfProgress(progress));
-    ColourRow(row);
-
-    if (IsAbnormalNote(record.note))
-        LogAbnormalSheet(record);
-    m_frontPage.ksh = record.ksh;
-    m_frontPage.ksh2 = record.ksh2;
-    return 1;
-}
-
-CScanLog CScanView::NewScanLog(const std::string& room, const std::string& ksh, const std::string& kind,
-                               const std::string& page) const {
-    CScanLog entry;
-    entry.testh = m_user.km.testh;
-    entry.kmh = m_user.km.kmh;
-    entry.ssh = room;
-    entry.ksh = ksh;
-    entry.ty = kind;
-    entry.pageno = page;
-    return entry;
-}
-
-void CScanView::LogAbnormalSheet(const OMR& record) {
-    const int testh = m_user.km.testh;
-    const std::string& kmh = m_user.km.kmh;
-    CScanLog entry = NewScanLog(GetRoomNoText(), record.ksh2, record.note, record.page);
-    std::string path;
-    try {
-        entry.fn = CParam::MakeLogName(testh, kmh, record.ksh2, record.page);
-        path = CParam::GetRoomLogDir(testh, kmh, CUtils::ToInt(m_roomText), record.ksh2) + "/" + entry.fn;
-    } catch (const std::exception& e) {
-        Message(e.what());
-    }
-    m_scanLogs.push_back(entry);
-    if (path.empty() || m_image.SaveImageFile(path, 80) <= 0)
-        Message("保存日志图片失败");
-}
-
-std::string CScanView::FindExamineeInList(const std::string& number, const std::string& seat) const {
-    if (number.empty() && seat.empty())
-        return {};
-    int row;
-    if (!number.empty()) {
-        row = RowWithText(kColExamineeNo, number);
-        if (row < 0)
-            Refuse("考生不存在当前试室,请确认考生号填涂是否正确!\n考生号是:" + number);
-    } else {
-        const std::string normalised = CUtils::IntToStr(CUtils::ToInt(seat));
-        row = RowWithText(kColSeat, normalised);
-        if (row < 0)
-            Refuse("座位号不存在,请确认考生座位号填涂是否正确!\n考生的座位号是:" + normalised);
-    }
-    return m_examineeList.GetItemText(row, kColStorageNo);
-}
-
-void CScanView::SetRecognitionString(const std::string& storageNumber, const std::string& text) {
-    m_recognition[storageNumber] = text;
-}
-
-int CScanView::SaveCutRegions(const std::string& room, const std::string& storageNumber,
-                              const std::string& page, int dx, int dy, std::string& message) {
-    return SaveSheetImages(room, storageNumber, page, CParam::SAVEDTK.get(), CParam::SAVEDMK.get(), dx, dy,
-                           message);
-}
-
-int CScanView::SaveSheetImages(const std::string& room, const std::string& storageNumber,
-                               const std::string& page, int keepWholePage, int keepRollCallCard, int dx,
-                               int dy, std::string& message) {
-    const std::string root = CParam::PICDIR.get();
-    const std::string type = CParam::TYPE.get();
-    const int testh = m_user.km.testh;
-    const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
-    if (m_singleSheet != 0) {
-        if (keepRollCallCard == 0)
-            return 1;
-        int rc = 0;
-        try {
-            const std::string path = CUtils::MakeRollCallImagePath(root, type, testh, subject, room, 1);
-            rc = m_image.SaveImageFile(path, CUtils::GetFileNameOfPath(path), 80);
-        } catch (const PathError&) {
-        }
-        if (rc <= 0)
-            message = "保存点名卡失败";
-        return rc;
-    }
-    const int quality = CParam::JpegParam.get();
-    if (keepWholePage != 0) {
-        int rc = 0;
-        try {
-            rc = m_image.SaveImageFile(CUtils::MakeImagePath(root, type, testh, subject, storageNumber, page),
-                                       storageNumber, quality);
-        } catch (const PathError&) {
-        }
-        if (rc <= 0)
-            Message("保存学生整图失败");
-    }
-    if (CParam::CLIP.get() == 0)
-        return 1;
-    const int pageNo = CUtils::ToInt(page);
-    for (const CClips& clip : m_clips) {
-        if (clip.pageno != pageNo)
-            continue;
-        std::string path;
-        int rc = 0;
-        try {
-            path = CUtils::MakeCardImageFilePath(root, clip.FileType(type), clip.testh, clip.kmh,
-                                                 storageNumber, clip.dth, clip.kno);
-            rc = m_image.SaveImageRegion(clip.x1 - dx, clip.y1 - dy, clip.x2 - dx, clip.y2 - dy, path,
-                                         storageNumber, quality, clip.xlen);
-        } catch (const PathError& e) {
-            if (path.empty())
-                path = e.what();
-        }
-        if (rc <= 0) {
-            message = "保存裁切块出错，\n路径:" + path;
-            return rc;
-        }
-    }
-    return 1;
 }

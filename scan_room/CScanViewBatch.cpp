@@ -11,6 +11,7 @@
 #include "scan_room/COmrProgressDlg.h"
 #include "scan_room/CSelectTmpSSDLG.h"
 #include "scan_room/RoomSaveRules.h"
+#include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
 
@@ -135,14 +136,9 @@ void CScanView::AddStashedRow(const KS& record, const std::string& roomColumn) {
              record.ksh2.empty() ? record.ksh : record.ksh2});
     if (row < 0)
         return;
-    ui::UiColor back = ui::UiRgb(255, 255, 255);
-    if (record.scanstatus == "已完成")
-        back = ui::UiRgb(197, 254, 186);
-    else if (record.scanstatus == "正在扫描")
-        back = ui::UiRgb(202, 236, 238);
-    if (record.qkflag == "1")
-        back = ui::UiRgb(235, 227, 131);
-    m_examineeList.SetRowColor(row, ui::UiRgb(37, 40, 23), back);
+    m_examineeList.SetRowColor(
+        row, RowColours::kText,
+        RowColours::BackOf(record.scanstatus, record.qkflag == "1").value_or(RowColours::kResetBack));
 }
 
 void CScanView::LoadStashedRoom(bool roomFromRecords) {

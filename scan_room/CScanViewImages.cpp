@@ -7,11 +7,11 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
+#include "common/ImageFolderRules.h"
 #include "platform/files/CopyFile.h"
 #include "platform/files/MoveFile.h"
 #include "review/StopCorrection.h"
 #include "scan_room/COmrProgressDlg.h"
-#include "scan_room/ImageFolderRules.h"
 
 #include <fmt/format.h>
 
@@ -30,10 +30,6 @@ constexpr ui::UiColor kAlarmBack = ui::UiRgb(255, 0, 0);
 
 } // namespace
 
-std::string CScanView::LoadedRoomFolder(std::string (*builder)(int, const std::string&, int)) {
-    return std::atoi(GetRoomNoText().c_str()) == 0 ? std::string() : RoomFolder(builder);
-}
-
 bool CScanView::RemoveRoomFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::remove(path, ec))
@@ -50,13 +46,6 @@ bool CScanView::RemoveErrorImage(const std::string& folder, int row) {
     return RemoveRoomFile(path) && RemoveRoomFile(SideFileOf(path));
 }
 
-bool CScanView::ShowImageFile(const std::string& path) {
-    m_image.ReleaseImage();
-    m_image.LoadImageFile(path);
-    m_image.DisplayImage(1);
-    return m_image.GetImage() != nullptr;
-}
-
 bool CScanView::RoomChosenOrTell() {
     UpdateData(true);
     if (std::atoi(m_roomText.c_str()) != 0)
@@ -67,7 +56,7 @@ bool CScanView::RoomChosenOrTell() {
 
 void CScanView::RefreshErrorList() {
     m_errorList.DeleteAllItems();
-    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
+    const std::string folder = LoadedFolder(PageFolder::Error);
     if (folder.empty())
         return;
     std::vector<std::string> names = CUtils::ListFiles(folder, CParam::TYPE.get());
@@ -84,7 +73,7 @@ void CScanView::RefreshErrorList() {
 
 void CScanView::RefreshUnrecognisedList() {
     m_unrecognisedList.DeleteAllItems();
-    const std::string folder = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string folder = LoadedFolder(PageFolder::Scan);
     if (folder.empty())
         return;
     for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get()))
@@ -101,7 +90,7 @@ void CScanView::OnDeleteSelectedErrors() {
     }
     if (Ask("确定要删除该图片吗?") != ui::IDYES)
         return;
-    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
+    const std::string folder = LoadedFolder(PageFolder::Error);
     if (folder.empty())
         return;
     for (int row : rows)
@@ -118,7 +107,7 @@ void CScanView::OnDeleteAllErrors() {
     }
     if (Ask("确定要删除所有图片吗?") != ui::IDYES)
         return;
-    const std::string folder = LoadedRoomFolder(&CParam::GetRoomErrorDir);
+    const std::string folder = LoadedFolder(PageFolder::Error);
     if (folder.empty())
         return;
     for (int row = 0; row < count; ++row) {
@@ -166,7 +155,7 @@ void CScanView::OnRecognizeSelected() {
         return;
     }
     m_runStart = GetDayMillis();
-    const std::string folder = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string folder = LoadedFolder(PageFolder::Scan);
     if (folder.empty() || !ShowImageFile(folder + "/" + m_unrecognisedList.GetItemText(row, 0))) {
         Message("图片不存在!");
         restore();
@@ -201,8 +190,8 @@ void CScanView::OnBackupImages() {
         return;
     if (Ask("确实要将备份当前试室图片吗?") != ui::IDYES)
         return;
-    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
-    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
+    const std::string scan = LoadedFolder(PageFolder::Scan);
+    const std::string backup = LoadedFolder(PageFolder::Backup);
     if (scan.empty() || backup.empty())
         return;
     const std::vector<std::string> failed = MoveImages(scan, backup, CParam::TYPE.get());
@@ -215,7 +204,7 @@ void CScanView::OnClearBackup() {
         return;
     if (Ask("确实要清除试室备份图片吗?") != ui::IDYES)
         return;
-    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
+    const std::string backup = LoadedFolder(PageFolder::Backup);
     if (backup.empty())
         return;
     for (const std::string& name : CUtils::ListFiles(backup, CParam::TYPE.get()))
@@ -236,8 +225,8 @@ void CScanView::RestoreFromBackup(int ask) {
         if (Ask("确实要从试室备份恢复图片吗?") != ui::IDYES)
             return;
     }
-    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
-    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string backup = LoadedFolder(PageFolder::Backup);
+    const std::string scan = LoadedFolder(PageFolder::Scan);
     if (!backup.empty() && !scan.empty()) {
         const std::vector<std::string> failed = MoveImages(backup, scan, CParam::TYPE.get());
         // The batch walk restores without a word, unless an image stays behind in "backup".
@@ -258,7 +247,7 @@ void CScanView::OnExtractExamineeImages() {
         return;
     const std::string ksh = m_examineeList.GetItemText(row, kColStorageNo);
     const int t = GetDayMillis();
-    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string scan = LoadedFolder(PageFolder::Scan);
     if (scan.empty())
         return;
     std::string names;
@@ -307,7 +296,7 @@ void CScanView::OnDeleteSelectedImages() {
     }
     if (Ask("确实要删除所选图片吗?") != ui::IDYES)
         return;
-    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string scan = LoadedFolder(PageFolder::Scan);
     if (scan.empty())
         return;
     // Images waiting in "scan" have no side file.
@@ -328,7 +317,7 @@ void CScanView::OnDeleteAllImages() {
     }
     if (Ask("确实要删除所有图片吗?") != ui::IDYES)
         return;
-    const std::string scan = LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string scan = LoadedFolder(PageFolder::Scan);
     if (scan.empty())
         return;
     for (int row = 0; row < count; ++row)
@@ -339,7 +328,7 @@ void CScanView::OnDeleteAllImages() {
 }
 
 bool CScanView::MoveToBackup(const std::string& imagePath) {
-    const std::string backup = LoadedRoomFolder(&CParam::GetRoomBackupDir);
+    const std::string backup = LoadedFolder(PageFolder::Backup);
     if (backup.empty() || !moveFile(imagePath, backup + "/" + CUtils::GetFileNameOfPath(imagePath)))
         return false;
     // The side file goes only with its image: an image that stays keeps its row and message.

@@ -8,23 +8,16 @@
 #include "common/CUtils.h"
 #include "review/CViewOMRDlg.h"
 #include "scan_room/ListCommandRules.h"
+#include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
-
-namespace {
-
-// A row put back to unscanned by the operator is white, unlike a row never scanned.
-constexpr ui::UiColor kResetText = ui::UiRgb(0x25, 0x28, 0x17);
-constexpr ui::UiColor kResetBack = ui::UiRgb(0xFF, 0xFF, 0xFF);
-
-} // namespace
 
 void CScanView::ColourResetRow(int row) {
     const std::string state = m_examineeList.GetItemText(row, kColState);
     if (state == "正在扫描" || state == "已完成")
         ColourRow(row);
     else
-        m_examineeList.SetRowColor(row, kResetText, kResetBack);
+        m_examineeList.SetRowColor(row, RowColours::kText, RowColours::kResetBack);
 }
 
 void CScanView::OnSetAbsent() {
@@ -193,14 +186,14 @@ void CScanView::OnExamineeListDblClk(int) {
 
 void CScanView::OnErrorListDblClk() {
     const int row = m_errorList.GetFirstSelectedRow();
-    const std::string folder = row < 0 ? std::string() : LoadedRoomFolder(&CParam::GetRoomErrorDir);
+    const std::string folder = row < 0 ? std::string() : LoadedFolder(PageFolder::Error);
     if (!folder.empty())
         ShowImageFile(folder + "/" + m_errorList.GetItemText(row, 2));
 }
 
 void CScanView::OnUnrecognisedListDblClk() {
     const int row = m_unrecognisedList.GetFirstSelectedRow();
-    const std::string folder = row < 0 ? std::string() : LoadedRoomFolder(&CParam::GetRoomScanDir);
+    const std::string folder = row < 0 ? std::string() : LoadedFolder(PageFolder::Scan);
     if (!folder.empty())
         ShowImageFile(folder + "/" + m_unrecognisedList.GetItemText(row, 0));
 }

@@ -13,10 +13,7 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 
 void CScanView::OnScan() {
     // A new run chosen at the end of a run starts here again rather than inside the run before.
@@ -115,27 +112,6 @@ void CScanView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
         RoundTripTif(bitmap);
     m_image.DisplayImage(1);
     ProcessPage(1, m_roomCounter, m_runCounter, kModeLive, "");
-}
-
-void CScanView::RoundTripTif(HGLOBAL bitmap) {
-    // The page goes through a file of this run alone, so that it is recognised as it will be kept.
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "tessal-page-XXXXXX.tif").string();
-    const int fd = ec ? -1 : mkstemps(pattern.data(), 4);
-    if (fd >= 0)
-        close(fd);
-    if (fd < 0 || m_image.SaveImageFile(pattern, 80) <= 0) {
-        // The scanned page itself is processed: never a page read before.
-        Message("保存图片失败");
-    } else {
-        m_image.ReleaseImage();
-        if (m_image.LoadImageFile(pattern) < 1) {
-            m_image.ReleaseImage();
-            m_image.LoadDIBHandle(bitmap);
-        }
-    }
-    if (fd >= 0)
-        std::filesystem::remove(pattern, ec);
 }
 
 void CScanView::OnScanAnswerKey() {

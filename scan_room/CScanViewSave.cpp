@@ -8,15 +8,13 @@
 #include "data/WSClient.h"
 #include "platform/ui/UiIds.h"
 #include "scan_room/RoomSaveRules.h"
+#include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
 
 using namespace RoomSaveRules;
 
 namespace {
-
-constexpr ui::UiColor kRowText = ui::UiRgb(0x25, 0x28, 0x17);
-constexpr ui::UiColor kCompletedBack = ui::UiRgb(0xC5, 0xFE, 0xBA);
 
 bool ServerMode() {
     return CParam::usehttp.get() != 0;
@@ -208,7 +206,7 @@ int CScanView::CheckUnscannedRows() {
                 }
             }
             m_examineeList.SetItemText(i, kColState, "已完成");
-            m_examineeList.SetRowColor(i, kRowText, kCompletedBack);
+            m_examineeList.SetRowColor(i, RowColours::kText, RowColours::kCompletedBack);
         }
         if (groups && m_examineeList.GetItemText(i, kColAbsent) == "0" &&
             NoAnswerCodes(m_examineeList.GetItemText(i, kColAnswerCodes)) &&
@@ -322,11 +320,6 @@ void CScanView::OnSaveScannedExaminees() {
 
 int CScanView::IsRoomComplete() {
     return RoomSaveRules::IsRoomComplete(AllRowTexts(), PageHasFields("") != 0) ? 1 : 0;
-}
-
-std::string CScanView::GetRecognitionString(const std::string& examineeNo) const {
-    auto it = m_recognition.find(examineeNo);
-    return it == m_recognition.end() ? std::string() : it->second;
 }
 
 void CScanView::OnStash() {

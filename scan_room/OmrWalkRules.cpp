@@ -7,43 +7,6 @@
 
 namespace OmrWalkRules {
 
-namespace {
-
-// A whole decimal number at the front of text, up to end; false when none is there.
-bool ReadNumber(std::string_view text, int& value) {
-    const auto* first = text.data();
-    const auto* last = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && ptr == last;
-}
-
-} // namespace
-
-std::optional<std::string> PartnerImageName(const std::string& name, const std::string& ext) {
-    const auto u1 = name.find('_');
-    if (u1 == std::string::npos)
-        return std::nullopt;
-    const auto u2 = name.find('_', u1 + 1);
-    if (u2 == std::string::npos)
-        return std::nullopt;
-    const auto dot = name.find('.', u2 + 1);
-    const std::string_view view(name);
-    int a = 0, b = 0, c = 0;
-    if (!ReadNumber(view.substr(0, u1), a) || !ReadNumber(view.substr(u1 + 1, u2 - u1 - 1), b) ||
-        !ReadNumber(view.substr(u2 + 1, dot == std::string::npos ? std::string::npos : dot - u2 - 1), c))
-        return std::nullopt;
-    if (b % 2 == 0) {
-        --a;
-        --b;
-    } else {
-        ++a;
-        ++b;
-    }
-    if (a < 0 || b < 0)
-        return std::nullopt;
-    return fmt::format("{}_{}_{}{}", a, b, c, ext);
-}
-
 bool WantsBackPage(int twoSided, const std::string& frontPageNo, int pageCount) {
     if (!twoSided)
         return false;

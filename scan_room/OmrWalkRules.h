@@ -1,18 +1,11 @@
-// The decisions of the batch recognition walk that need no window: which image is the other side
-// of a sheet, when a back page is looked for, and the texts the progress dialog shows.
+// The decisions of the batch recognition walk that need no window: when a back page is looked for, and the
+// texts the progress dialog shows.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace OmrWalkRules {
-
-// The image of the other side of a two-sided sheet. Names are "first_second_stamp.ext" with
-// counters that differ by one between the two sides: an even second counter pairs with the
-// image one lower, an odd one with the image one higher. The partner carries ext (the current
-// image type), not the extension of name. Empty when name does not hold two counters and a
-// stamp, or the partner's counters would fall below 0.
-std::optional<std::string> PartnerImageName(const std::string& name, const std::string& ext);
 
 // A back page is looked for only in two-sided scanning, after a front page whose page number
 // (as the owner keeps it for pairing) is odd and not the paper's last page.

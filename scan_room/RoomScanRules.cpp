@@ -51,26 +51,6 @@ std::string AdvanceNumberText(const std::string& value) {
     return value.substr(0, keep) + Padded(LeadingNumber(std::string_view(value).substr(keep)) + 1, 9);
 }
 
-bool ParseImageNumbers(const std::string& name, int& a, int& b, int& c) {
-    const std::string base = name.substr(0, name.find('.'));
-    const std::vector<std::string> parts = CUtils::SplitToList(base, "_");
-    if (parts.size() != 3)
-        return false;
-    int n[3];
-    for (int i = 0; i < 3; ++i)
-        if (!WholeInt(parts[i], n[i]))
-            return false;
-    a = n[0];
-    b = n[1];
-    c = n[2];
-    return true;
-}
-
-std::string OneLine(std::string message) {
-    message.erase(std::remove(message.begin(), message.end(), '\n'), message.end());
-    return message;
-}
-
 bool ParseCropLine(std::string_view line, CClips& clip) {
     constexpr std::size_t kLineMax = 509;
     constexpr std::size_t kFieldMax = 31;

@@ -1,6 +1,5 @@
-// Decisions of the exam-room screen that need no widget: the counting match modes, the names of
-// error images, the lines of a crop definition file, the subject of the screen and the texts of a
-// row's state.
+// Decisions of the exam-room screen that need no widget: the counting match modes, the lines of a crop
+// definition file, the subject of the screen and the texts of a row's state.
 #pragma once
 
 #include "common/CClips.h"
@@ -14,13 +13,6 @@ namespace RoomScanRules {
 // its width (a carry may add a digit); from 11 characters on only the last 9 count, so that long
 // examinee numbers keep their prefix. A value that is no number counts from 0.
 std::string AdvanceNumberText(const std::string& value);
-
-// The three numbers of an image name "a_b_c.ext" (room page, run page, run start). false when the
-// name does not carry them: such a file keeps its own name.
-bool ParseImageNumbers(const std::string& name, int& a, int& b, int& c);
-
-// A failure message as the side file keeps it: one line, its line breaks taken out.
-std::string OneLine(std::string message);
 
 // One line of a crop definition file: question, block, page, x1, y1, x2, y2, clip mode, file type
 // and a tenth number, separated by blanks. false for a damaged line: fewer values, a number that is

@@ -7,26 +7,6 @@
 
 using namespace OmrWalkRules;
 
-TEST(OmrWalkRules, PartnerImageNamePairsByTheSecondCounter) {
-    const struct {
-        const char* name;
-        const char* ext;
-        std::optional<std::string> partner;
-    } cases[] = {
-        {"1001_1001_36000000.jpg", ".jpg", "1002_1002_36000000.jpg"}, // odd: the next image
-        {"1002_1002_36000000.jpg", ".jpg", "1001_1001_36000000.jpg"}, // even: the one before
-        {"1005_1003_7.tif", ".jpg", "1006_1004_7.jpg"},               // the current type, not the name's
-        {"9001_1_5", ".jpg", "9002_2_5.jpg"},                         // no extension on the name
-        {"1001_1001_t.jpg", ".jpg", std::nullopt},                    // a stamp that is no number
-        {"1001_1001.jpg", ".jpg", std::nullopt},                      // no stamp
-        {"abc.jpg", ".jpg", std::nullopt},
-        {"0_0_5.jpg", ".jpg", std::nullopt}, // no image below the counters' start
-        {"x1_3_5.jpg", ".jpg", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PartnerImageName(c.name, c.ext), c.partner) << c.name;
-}
-
 TEST(OmrWalkRules, BackPageOnlyAfterAnOddFrontThatIsNotTheLastPage) {
     const struct {
         int twoSided;

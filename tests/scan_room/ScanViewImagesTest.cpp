@@ -2,37 +2,11 @@
 
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiTestDriver.h"
-#include "scan_room/ImageFolderRules.h"
 #include "tests/app/ReadOnlyFolder.h"
 
 #include <regex>
 
 namespace {
-
-using ImageFolderRules::SideFileOf;
-
-TEST(ImageFolderRules, SideFileIsNamedAfterTheImageNameOnly) {
-    for (auto [image, side] : {
-             std::pair{"/pic/pics.v2/2026/01/ss_12/error/1005_1003_36000000.jpg",
-                       "/pic/pics.v2/2026/01/ss_12/error/1005_1003_36000000.ini"},
-             std::pair{"/pic/a.b/error/9001_1_5.tar.jpg", "/pic/a.b/error/9001_1_5.ini"},
-             std::pair{"/pic/a.b/error/noext", "/pic/a.b/error/noext.ini"},
-             std::pair{"C:\\pic.v2\\error\\1_2_3.jpg", "C:\\pic.v2\\error\\1_2_3.ini"},
-             std::pair{"1_2_3.jpg", "1_2_3.ini"},
-         })
-        EXPECT_EQ(SideFileOf(image), side) << image;
-}
-
-TEST(ImageFolderRules, FailedFilesAreNamedUpToTwenty) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= 22; ++i)
-        names.push_back(std::to_string(i) + ".jpg");
-    const std::string text = ImageFolderRules::FailedFilesText("未能移动:", names);
-    EXPECT_EQ(text.rfind("未能移动:\n1.jpg\n2.jpg\n", 0), 0u);
-    EXPECT_NE(text.find("\n20.jpg\n"), std::string::npos);
-    EXPECT_EQ(text.find("21.jpg"), std::string::npos);
-    EXPECT_NE(text.find("另有2个文件"), std::string::npos);
-}
 
 class ScanViewImages : public ScanViewRoomTest {};
 

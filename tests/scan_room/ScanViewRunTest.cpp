@@ -25,13 +25,7 @@ TEST(ScanViewRules, CountingModeValues) {
         EXPECT_EQ(AdvanceNumberText(value), next) << value;
 }
 
-TEST(ScanViewRules, ImageNamesAndCropLines) {
-    int a = 0, b = 0, c = 0;
-    EXPECT_TRUE(RoomScanRules::ParseImageNumbers("1002_1002_40000000.jpg", a, b, c));
-    EXPECT_EQ(std::tie(a, b, c), std::make_tuple(1002, 1002, 40000000));
-    for (const char* name : {"page.jpg", "1_2.jpg", "1_x_3.jpg", "1_2_3_4.jpg"})
-        EXPECT_FALSE(RoomScanRules::ParseImageNumbers(name, a, b, c)) << name;
-
+TEST(ScanViewRules, CropLines) {
     CClips clip;
     ASSERT_TRUE(RoomScanRules::ParseCropLine("21 2 1 10 20 110 220 1 JPG 0", clip));
     EXPECT_EQ(clip.dth, "21");

@@ -1,6 +1,6 @@
-// Page processing: the road of one shown page through recognition, the pairing of front and back
-// pages, failure routing by source, acceptance and the files of an accepted page.
-#include "scan_room/CScanView.h"
+// Page processing of the scanning screens: the road of one shown page through recognition, the pairing of
+// front and back pages, failure routing by source, acceptance and the files of an accepted page.
+#include "scan_room/ExamScreenBase.h"
 
 #include "common/CParam.h"
 #include "common/CUtils.h"
@@ -16,6 +16,11 @@
 #include "review/Pack.h"
 
 #include <fmt/format.h>
+
+#include <filesystem>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,9 +41,9 @@ bool SameNumber(const std::string& a, const std::string& b) {
 
 } // namespace
 
-int CScanView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
-                           const std::string& fileName) {
-    m_image.m_saveAlternate = false;
+int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
+                                const std::string& fileName) {
+    m_image.m_saveAlternate = m_road.saveAlternate();
     if (m_user.lb == 9) {
         CParam::SAVEDMK = 0;
         CParam::SAVEDTK = 0;
@@ -82,7 +87,7 @@ int CScanView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mo
         const int n = CUtils::ToInt(front.page) + 1;
         if (Recognised(front)) {
             std::string hint = CUtils::IntToStr(n);
-            if (front.status == 0 && CParam::OMR_AB.get() != 0 && front.ab == "B")
+            if (m_road.abBackHint && front.status == 0 && CParam::OMR_AB.get() != 0 && front.ab == "B")
                 hint = "4";
             if (PageHasFields(hint) == 0) {
                 record = front;
@@ -199,7 +204,7 @@ int CScanView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mo
     return FilePage(record, ref);
 }
 
-int CScanView::FilePage(const OMR& record, const PageRef& ref) {
+int ExamScreenBase::FilePage(const OMR& record, const PageRef& ref) {
     std::string backupName;
     try {
         backupName = CParam::MakeRoomImageName(m_runStart, ref.roomPageNo, ref.runPageNo, 0);
@@ -208,8 +213,7 @@ int CScanView::FilePage(const OMR& record, const PageRef& ref) {
     if (ref.mode == kModeLive) {
         int rc = 0;
         try {
-            const std::string folder =
-                CParam::GetRoomBackupDir(m_user.km.testh, m_user.km.kmh, CUtils::ToInt(GetRoomNoText()));
+            const std::string folder = FolderOfPage(PageFolder::Backup, backupName);
             rc = m_image.SaveImageFile(folder + "/" + backupName, 80);
         } catch (const std::exception&) {
         }
@@ -220,7 +224,7 @@ int CScanView::FilePage(const OMR& record, const PageRef& ref) {
         m_firstPage = record;
     std::string message;
     if (m_showTiming == 0 && CParam::debugtype.get() <= 0) {
-        if (SaveCutRegions(record.ssh, record.ksh2, record.page, record.dx, record.dy, message) <= 0)
+        if (SaveCutRegions(CutKey(record.ssh), record.ksh2, record.page, record.dx, record.dy, message) <= 0)
             Message(message);
         if (!record.ksh2.empty()) {
             try {
@@ -235,14 +239,14 @@ int CScanView::FilePage(const OMR& record, const PageRef& ref) {
         }
     } else {
         const std::int64_t start = GetSteadyMillis();
-        if (SaveCutRegions(record.ssh, record.ksh2, record.page, record.dx, record.dy, message) <= 0)
+        if (SaveCutRegions(CutKey(record.ssh), record.ksh2, record.page, record.dx, record.dy, message) <= 0)
             Message(message);
         Message(fmt::format("裁切图片花费时间: {} 毫秒", GetSteadyMillis() - start));
     }
     return 0;
 }
 
-int CScanView::Fail(const PageRef& ref, const std::string& shown, const std::string& filed) {
+int ExamScreenBase::Fail(const PageRef& ref, const std::string& shown, const std::string& filed) {
     switch (ref.mode) {
     case kModeLive:
         SaveErrorImage(filed, m_runStart, ref.roomPageNo, ref.runPageNo);
@@ -256,14 +260,14 @@ int CScanView::Fail(const PageRef& ref, const std::string& shown, const std::str
     }
 }
 
-void CScanView::MarkFirstPageFailed(const OMR& record) {
+void ExamScreenBase::MarkFirstPageFailed(const OMR& record) {
     if (CParam::UseDtkOrder.get() != 0 && record.page == "1") {
         m_firstPage = record;
         m_firstPage.status = 5;
     }
 }
 
-bool CScanView::FixUpPage(OMR& record, const std::string& message, const PageRef& ref, int& result) {
+bool ExamScreenBase::FixUpPage(OMR& record, const std::string& message, const PageRef& ref, int& result) {
     Pack dlg;
     dlg.m_owner = this;
     dlg.SetOmr(record);
@@ -294,18 +298,20 @@ bool CScanView::FixUpPage(OMR& record, const std::string& message, const PageRef
         result = ProcessPage(0, ref.roomPageNo, ref.runPageNo, ref.mode, "");
         return false;
     }
-    m_frontPage.page.clear();
-    m_frontPage.ksh.clear();
+    if (m_road.abandonedFixUpClearsFront) {
+        m_frontPage.page.clear();
+        m_frontPage.ksh.clear();
+    }
     result = -1;
     return false;
 }
 
-void CScanView::KeepShownImage() {
+void ExamScreenBase::KeepShownImage() {
     CGxImage* shown = m_image.GetImage();
     m_keptImage.reset(shown ? shown->copy() : nullptr);
 }
 
-OMR CScanView::RecognizePage(const std::string& pageHint) {
+OMR ExamScreenBase::RecognizePage(const std::string& pageHint) {
     OMR record;
     if (!m_template) {
         record.msg = "未载入模板";
@@ -375,7 +381,7 @@ OMR CScanView::RecognizePage(const std::string& pageHint) {
     return record;
 }
 
-OMR CScanView::RecognizeShownPage() {
+OMR ExamScreenBase::RecognizeShownPage() {
     OMR record = RecognizePage(m_fixedPageCheck != 0 ? m_fixedPage : std::string());
     if ((m_matchMode == kNumberUp || m_matchMode == kSeatUp) && record.page == "1")
         AdvanceModeValue();
@@ -386,16 +392,16 @@ OMR CScanView::RecognizeShownPage() {
     return record;
 }
 
-std::string CScanView::ReadBarcode(TImageArea* image) {
+std::string ExamScreenBase::ReadBarcode(TImageArea* image) {
     return image != nullptr ? m_bar.DecodeImageArea(image) : std::string();
 }
 
-void CScanView::RemoveBorders() {
+void ExamScreenBase::RemoveBorders() {
     m_image.ClearImageBorders(CParam::CROP_BORDER_L.get(), CParam::CROP_BORDER_T.get(),
                               CParam::CROP_BORDER_R.get(), CParam::CROP_BORDER_B.get(), 255);
 }
 
-int CScanView::PageHasFields(const std::string& pageText) const {
+int ExamScreenBase::PageHasFields(const std::string& pageText) const {
     for (int i = 1; i <= m_user.km.dtkface; ++i) {
         const std::string key = CUtils::IntToStr(i);
         if (!pageText.empty() && pageText != key)
@@ -407,8 +413,23 @@ int CScanView::PageHasFields(const std::string& pageText) const {
     return 0;
 }
 
-int CScanView::AcceptPage(OMR& record, int quiet) {
-    if (m_singleSheet != 0)
-        return ProcessRollCallCard(record, quiet);
-    return AcceptSheet(record, quiet);
+void ExamScreenBase::RoundTripTif(HGLOBAL bitmap) {
+    // The page goes through a file of this run alone, so that it is recognised as it will be kept.
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "tessal-page-XXXXXX.tif").string();
+    const int fd = ec ? -1 : mkstemps(pattern.data(), 4);
+    if (fd >= 0)
+        close(fd);
+    if (fd < 0 || m_image.SaveImageFile(pattern, 80) <= 0) {
+        // The scanned page itself is processed: never a page read before.
+        Message("保存图片失败");
+    } else {
+        m_image.ReleaseImage();
+        if (m_image.LoadImageFile(pattern) < 1) {
+            m_image.ReleaseImage();
+            m_image.LoadDIBHandle(bitmap);
+        }
+    }
+    if (fd >= 0)
+        std::filesystem::remove(pattern, ec);
 }

@@ -1,8 +1,8 @@
 // A page that the examinee already has: filed for later while pages are scanned, otherwise shown
 // beside the stored page in the overwrite confirmation. A corrected sheet is accepted again under
-// its new identity; a confirmed overwrite keeps both pages in the room's "over" folder and is
+// its new identity; a confirmed overwrite keeps both pages in the screen's "over" folder and is
 // logged as "覆盖".
-#include "scan_room/CScanView.h"
+#include "scan_room/ExamScreenBase.h"
 
 #include "common/CParam.h"
 #include "common/CUtils.h"
@@ -37,7 +37,7 @@ void TakeEdits(OMR& sheet, const SideEdit& edit, const SheetTexts& texts) {
 
 } // namespace
 
-int CScanView::AcceptOverwrite(OMR& record, int row, int quiet) {
+int ExamScreenBase::AcceptOverwrite(OMR& record, int row, int quiet) {
     const std::string already = AlreadyScannedText(record, m_examineeList.GetItemText(row, kColName));
     if (quiet != 0 || m_deferErrors != 0)
         throw already;
@@ -83,7 +83,7 @@ int CScanView::AcceptOverwrite(OMR& record, int row, int quiet) {
             try {
                 if (AcceptSheet(stored, 0) > 0) {
                     std::string message;
-                    if (SaveCutRegions(GetRoomNoText(), FindExamineeInList(stored.ksh, stored.zwh),
+                    if (SaveCutRegions(CutKey(GetRoomNoText()), FindExamineeInList(stored.ksh, stored.zwh),
                                        stored.page, 0, 0, message) < 1)
                         Message(message);
                 }
@@ -124,17 +124,15 @@ int CScanView::AcceptOverwrite(OMR& record, int row, int quiet) {
     return RecordAcceptedPage(record, row);
 }
 
-void CScanView::LogOverwrite(const OMR& record, const std::string& examineeNo, const std::string& seat,
-                             const std::string& storedPath) {
-    const int testh = m_user.km.testh;
-    const std::string& kmh = m_user.km.kmh;
+void ExamScreenBase::LogOverwrite(const OMR& record, const std::string& examineeNo, const std::string& seat,
+                                  const std::string& storedPath) {
     CScanLog entry = NewScanLog(GetRoomNoText(), FindExamineeInList(examineeNo, seat), "覆盖", record.page);
     std::string folder;
     try {
-        folder = CParam::GetRoomOverDir(testh, kmh, CUtils::ToInt(GetRoomNoText()), entry.ksh) + "/";
-        entry.fn = CParam::MakeOverNewName(testh, kmh, entry.ksh, record.page);
+        folder = KeptCopyFolder(KeptCopy::Over, record, entry.ksh) + "/";
+        entry.fn = KeptCopyName(KeptCopy::Over, false, entry.ksh, record.page);
         if (!storedPath.empty())
-            entry.overfn = CParam::MakeOverOldName(testh, kmh, entry.ksh, record.page);
+            entry.overfn = KeptCopyName(KeptCopy::Over, true, entry.ksh, record.page);
     } catch (const PathError& e) {
         Message(e.what());
     }

@@ -1,0 +1,302 @@
+// What the scanning screens that file sheets by examinee share: the examinee, error and
+// unrecognised lists, the image control, the state of a scan run, the road of one shown page
+// through recognition and acceptance, failed pages and their error images, the examinee rows,
+// the images kept of an accepted page and of an overwrite. A screen derives from it and answers
+// the hooks with its own folders and checks: the exam-room screen with its room.
+//
+// The definition is spread over several files by area, as the screens' own:
+//   ExamScreenBase.cpp           the form pieces: lists, image control, layout, keys, messages
+//   ExamScreenBasePages.cpp      page processing and recognition
+//   ExamScreenBaseErrors.cpp     failed pages and error images
+//   ExamScreenBaseRows.cpp       the examinee rows and the images kept of an accepted page
+//   ExamScreenBaseOverwrite.cpp  a page that the examinee already has
+#pragma once
+
+#include "app/CExitQuestion.h"
+#include "app/CInstalledFiles.h"
+#include "app/CMyImageViewCtrl.h"
+#include "app/CSortListCtrl.h"
+#include "app/CTwain.h"
+#include "app/FormGrowLayout.h"
+#include "common/CClips.h"
+#include "common/CScanLog.h"
+#include "common/CUser.h"
+#include "common/ImageFolderRules.h"
+#include "common/KS.h"
+#include "common/Km.h"
+#include "common/OMR.h"
+#include "common/PageGroupNames.h"
+#include "image/TBar.h"
+#include "platform/ui/UiDialog.h"
+#include "platform/ui/UiSurfaceView.h"
+#include "review/CReviewOwner.h"
+#include "scan_room/COmrWalkOwner.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CGxImage;
+class CMainFrame;
+class TImageArea;
+class TMbTemplate;
+
+class ExamScreenBase : public ui::UiDialog,
+                       public CTwain,
+                       public CExitQuestion,
+                       public CInstalledFiles,
+                       public COmrWalkOwner,
+                       public CReviewOwner {
+public:
+    // Columns of the examinee list 1034.
+    enum Column {
+        kColSeat = 0,
+        kColExamineeNo = 1,
+        kColName = 2,
+        kColState = 3,    // "未扫描", "正在扫描" or "已完成"
+        kColProgress = 4, // one character per page, "0" for a page not yet scanned
+        kColAb = 5,
+        kColAbsent = 6,
+        kColAnswers = 7, // page-tagged objective answers
+        kColAnswerCodes = 8,
+        kColMessage = 9,
+        kColRoom = 10,
+        kColRecognition = 11,
+        kColStorageNo = 12, // the number the examinee's images and results are filed under
+    };
+    // Match modes of combo 1355.
+    enum MatchMode { kRecognise = 0, kGivenNumber = 1, kNumberUp = 2, kGivenSeat = 3, kSeatUp = 4 };
+    // Page processing modes, also returned as failure results.
+    static constexpr int kModeByHand = -9001;
+    static constexpr int kModeLive = -9002;
+    static constexpr int kModeWalk = -9004;
+
+    // The folders a page image lies in while it is worked on.
+    enum class PageFolder { Scan, Error, Backup };
+    // The copies kept of an accepted page: the two pages of a confirmed overwrite, and an abnormal
+    // sheet.
+    enum class KeptCopy { Over, Log };
+
+    // frame may be null (no scanner hand-over to the frame then).
+    ExamScreenBase(int idd, const CUser& user, CMainFrame* frame);
+    ~ExamScreenBase() override;
+
+    void SetStatusText(const std::string& text);
+    void ReleaseKeptImage();
+    static bool IsAbnormalNote(const std::string& note);
+    // The page page processing expects next, from the front page result.
+    int ExpectedNextPage() const;
+
+    // ---- Page processing ----
+    int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
+                    const std::string& fileName) override;
+    OMR RecognizePage(const std::string& pageHint);
+    OMR RecognizeShownPage();
+    std::string ReadBarcode(TImageArea* image);
+    void RemoveBorders();
+    int PageHasFields(const std::string& pageText) const;
+    // The screen's acceptance of a recognised page. Throws the refusal text (std::string).
+    virtual int AcceptPage(OMR& record, int quiet) = 0;
+    // Acceptance of a sheet page. Throws the refusal text (std::string).
+    virtual int AcceptSheet(OMR& record, int quiet) = 0;
+
+    // ---- Failed pages ----
+    int SaveErrorImage(const std::string& message, int runStartTime, int ssxh, int scanxh);
+    int HandleFailedPage(const std::string& message, const std::string& fileName);
+    void OnProcessSelectedErrors();
+    void OnProcessAllErrors();
+    virtual void RefreshErrorList() = 0;
+
+    // ---- Examinee rows and the images of an accepted page ----
+    std::string FindExamineeInList(const std::string& number, const std::string& seat) const;
+    std::string GetRecognitionString(const std::string& storageNumber) const;
+    void SetRecognitionString(const std::string& storageNumber, const std::string& text);
+    int SaveCutRegions(const std::string& key, const std::string& storageNumber, const std::string& page,
+                       int dx, int dy, std::string& message);
+    int SaveSheetImages(const std::string& key, const std::string& storageNumber, const std::string& page,
+                        int keepWholePage, int keepRollCallCard, int dx, int dy, std::string& message);
+    void ShowExamineePage(int row);
+    std::string BlankPageImagePath() const;
+    void AdvanceModeValue();
+    // Appends a row of the record: the scanned-examinee form (every page present, the stored
+    // answers) or the unscanned form, in its colours; the new row's index.
+    int AddExamineeRow(const KS& ks, bool scanned);
+    // Gives a row the colours of its state and absent mark.
+    void ColourRow(int row);
+    // Writes an accepted page into row r (progress, answers, recognition string, state, abnormal
+    // sheet log); the overwrite branch calls it once an overwrite is confirmed. Returns 1.
+    int RecordAcceptedPage(OMR& record, int row);
+
+    // ---- Overwrites: row r already has the record's page (throws like AcceptSheet) ----
+    int AcceptOverwrite(OMR& record, int row, int quiet);
+
+    // The room (or site) as shown: for the walk and the review dialogs alike.
+    std::string GetRoomNoText() const override = 0;
+    std::string GetRoomNoText() override { return std::as_const(*this).GetRoomNoText(); }
+
+    // ---- What the batch walk uses (COmrWalkOwner) ----
+    CSortListCtrl& GetUnrecognisedList() override { return m_unrecognisedList; }
+    int GetExamNo() override { return m_user.km.testh; }
+    std::string GetSubject() override { return m_user.km.kmh; }
+    CGxImageView& GetImageView() override { return m_image; }
+    int IsTwoSided() override { return m_twoSided; }
+    int GetPageCount() override { return m_nPages; }
+    std::string GetFrontPageNo() override { return m_frontPage.page; }
+    void SetRunStartTime(int dayMillis) override { m_runStart = dayMillis; }
+    void SetPageLogCounter(int count) override { m_roomCounter = count; }
+
+    // ---- What the review dialogs use (CReviewOwner) ----
+    int GetGridRowCount() const override;
+    std::string GetGridText(int row, int column) const override;
+    int GetTurnedPage() const override { return m_turnedPage; }
+    void SetTurnedPage(int turned) override { m_turnedPage = turned; }
+    const CUser& GetUser() const override { return m_user; }
+
+    // ---- For tests and the frame ----
+    CSortListCtrl& ExamineeList() { return m_examineeList; }
+    CSortListCtrl& ErrorList() { return m_errorList; }
+    CMyImageViewCtrl& ImageView() { return m_image; }
+    const std::vector<CClips>& CropDefinitions() const { return m_clips; }
+    const PageGroupNames& PageGroups() const { return m_pageGroups; }
+    const std::vector<CScanLog>& ScanLogs() const { return m_scanLogs; }
+    bool HasTemplate() const { return m_template != nullptr; }
+    const std::map<std::string, std::string>& RecognitionStrings() const { return m_recognition; }
+    int SingleSheetMode() const { return m_singleSheet; }
+    int RoomPageCounter() const { return m_roomCounter; }
+    int RunPageCounter() const { return m_runCounter; }
+
+protected:
+    // ---- Hooks: where the screen files its pages ----
+    // The folder of kind that holds the image or page named imageName (empty: the screen's own,
+    // for a list or a page not yet named): the exam-room screen answers with its room's folder
+    // whatever the name. Throws (std::exception) when the folder cannot be named.
+    virtual std::string FolderOfPage(PageFolder kind, const std::string& imageName) const = 0;
+    // The folder of kind's copies of record's page, for the examinee filed under storageNo, and the
+    // name of a copy (old: the stored page that an overwrite replaced). Throw like FolderOfPage.
+    virtual std::string KeptCopyFolder(KeptCopy kind, const OMR& record,
+                                       const std::string& storageNo) const = 0;
+    virtual std::string KeptCopyName(KeptCopy kind, bool old, const std::string& storageNo,
+                                     const std::string& page) const = 0;
+    // The key that the cut step files a roll-call card under, for the room text of the page.
+    virtual std::string CutKey(const std::string& roomText) const = 0;
+    // The room text column 10 of a new row shows.
+    virtual std::string RoomColumnOf(const KS& ks) const = 0;
+
+    // Where the page road of a screen differs, the screen sets these.
+    struct PageRoad {
+        // The image control saves its alternate image instead of the shown one.
+        bool (*saveAlternate)() = [] { return false; };
+        // A back page after an AB card's B front is recognised as page "4".
+        bool abBackHint = true;
+        // A fix-up dialog left without a result forgets the front page's number and examinee.
+        bool abandonedFixUpClearsFront = true;
+    };
+    PageRoad m_road;
+
+    // FolderOfPage, or empty after the reason was shown.
+    std::string PageFolderOrTell(PageFolder kind, const std::string& imageName);
+
+    // ---- Form pieces ----
+    // The image control over placeholder 1320.
+    void SetUpImageControl();
+    // The layout of the form between controls top and bottom (FormGrowLayout::ForDialog), the
+    // image control kept over its placeholder.
+    void LayOutForm(int top, int bottom, std::initializer_list<FormGrowLayout::Share> shares);
+    // The full-row selection of the three lists, once they are subclassed.
+    void SelectWholeRowsOfLists();
+    // The hot keys (HotKeyRoute): handle takes a key press; any other key goes to the form.
+    bool RouteKey(int vk, bool down, const std::function<bool(int vk)>& handle);
+    int Ask(const std::string& text);
+    void Message(const std::string& text);
+    // Puts a file into the image control and shows it; false when it could not be loaded.
+    bool ShowImageFile(const std::string& path);
+    // The first selected row of the examinee list; -1 after "请选择考生!" when there is none.
+    int SelectedExamineeRow();
+    int RowWithText(int column, const std::string& text) const;
+    // A scan log entry of the operator's exam and subject.
+    CScanLog NewScanLog(const std::string& room, const std::string& ksh, const std::string& kind,
+                        const std::string& page) const;
+    void LogAbnormalSheet(const OMR& record);
+    // Writes the shown page at a path; a failure is shown.
+    ImageFolderRules::SaveImage SaveShownImage();
+    // A scanned page of TYPE ".tif" goes through a file of the run alone, so that it is
+    // recognised as it will be kept.
+    void RoundTripTif(HGLOBAL bitmap);
+    // The shown page kept for the examinee (m_keptImage).
+    void KeepShownImage();
+
+    // Members in the order of the screen's state.
+    CSortListCtrl m_unrecognisedList;
+    CSortListCtrl m_errorList;
+    CSortListCtrl m_examineeList;
+    int m_nPages = 0;
+    std::string m_subjectText;
+    int m_rollCallCheck = 0;
+    int m_simulatedCheck = 0;
+    int m_showTiming = 0;
+    int m_overwritePrompt = 1;
+    int m_deferErrors = 1;
+    std::string m_status;
+    int m_fixedPageCheck = 0;
+    std::string m_fixedPage;
+    int m_examineeNoCheck = 0;
+    std::string m_modeValue;
+    int m_viewedPage = 0;
+    int m_matchMode = kRecognise;
+    OMR m_firstPage;
+    int m_identifiedBy = 0; // 0 by examinee number, 1 by seat
+    std::string m_paperSize = "A4";
+    CUser m_user;
+    std::unique_ptr<CGxImage> m_keptImage;
+    int m_answerKeyMode = 0;
+    std::vector<Km> m_subjects;
+    std::vector<std::string> m_abnormalTypes;
+    std::vector<CClips> m_clips;
+    std::vector<CScanLog> m_scanLogs;
+    PageGroupNames m_pageGroups;
+    std::map<std::string, std::string> m_recognition;
+    int m_roomCounter = 1000;
+    int m_runCounter = 1000;
+    int m_runStart = 0; // day clock, for the file names
+    OMR m_frontPage;
+    int m_singleSheet = 0;
+    int m_runFinished = 0;
+    int m_twoSided = 0;
+    std::unique_ptr<TMbTemplate> m_template;
+    CMyImageViewCtrl m_image;
+    TBar m_bar;
+    bool m_swallowKey = false;
+    int m_turnedPage = 0;
+    CMainFrame* m_frame;
+    FormGrowLayout* m_layout = nullptr; // owned by the form
+
+private:
+    void ProcessErrorImages(bool all);
+    // Loads one error image and processes it by hand; the page's result, -1 when it does not load.
+    int ProcessErrorImage(const std::string& folder, const std::string& name, int number);
+    // The numbers, source and file of the page being processed.
+    struct PageRef {
+        int roomPageNo;
+        int runPageNo;
+        int mode;
+        std::string fileName;
+    };
+    int FilePage(const OMR& record, const PageRef& ref);
+    int Fail(const PageRef& ref, const std::string& shown, const std::string& filed);
+    void MarkFirstPageFailed(const OMR& record);
+    // The fix-up dialog: true when the operator completed the record, else result is the page's.
+    bool FixUpPage(OMR& record, const std::string& message, const PageRef& ref, int& result);
+    // Writes the error image and its side file; false when either could not be written.
+    bool WriteErrorPair(const std::string& folder, const std::string& base, int ssxh, int scanxh,
+                        const std::string& message);
+    // The "覆盖" log entry of a confirmed overwrite, with the new page shown and the stored page
+    // (when it was shown in the confirmation) copied into the "over" folder.
+    void LogOverwrite(const OMR& record, const std::string& examineeNo, const std::string& seat,
+                      const std::string& storedPath);
+};

@@ -1,0 +1,140 @@
+// Failed pages: error images with their side files, and the re-processing of error images.
+#include "scan_room/ExamScreenBase.h"
+
+#include "common/CParam.h"
+#include "common/CUtils.h"
+#include "common/ImageFolderRules.h"
+#include "platform/ui/UiIds.h"
+#include "review/StopCorrection.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+std::string ExamScreenBase::PageFolderOrTell(PageFolder kind, const std::string& imageName) {
+    try {
+        return FolderOfPage(kind, imageName);
+    } catch (const std::exception& e) {
+        Message(e.what());
+        return {};
+    }
+}
+
+bool ExamScreenBase::WriteErrorPair(const std::string& folder, const std::string& base, int ssxh, int scanxh,
+                                    const std::string& message) {
+    return ImageFolderRules::WriteErrorPair(folder, base, CParam::TYPE.get(), ssxh, scanxh, message,
+                                            SaveShownImage());
+}
+
+ImageFolderRules::SaveImage ExamScreenBase::SaveShownImage() {
+    return [this](const std::string& path) {
+        if (m_image.SaveImageFile(path, 80) > 0)
+            return true;
+        Message("保存图片失败");
+        return false;
+    };
+}
+
+int ExamScreenBase::SaveErrorImage(const std::string& message, int runStartTime, int ssxh, int scanxh) {
+    const std::string base = fmt::format("{}_{}_{}", ssxh, scanxh, runStartTime);
+    WriteErrorPair(PageFolderOrTell(PageFolder::Error, base + CParam::TYPE.get()), base, ssxh, scanxh,
+                   message);
+    RefreshErrorList();
+    return 0;
+}
+
+int ExamScreenBase::HandleFailedPage(const std::string& message, const std::string& fileName) {
+    const std::string scan = PageFolderOrTell(PageFolder::Scan, fileName);
+    const std::string error = PageFolderOrTell(PageFolder::Error, fileName);
+    if (scan.empty() || error.empty())
+        return 0;
+    const ImageFolderRules::FiledPage filed = ImageFolderRules::FileFailedPage(
+        scan, error, fileName, CParam::TYPE.get(), message, SaveShownImage());
+    if (!filed.text.empty())
+        Message(filed.text);
+    if (filed.outcome != ImageFolderRules::Filed::NameRefused)
+        RefreshErrorList();
+    return 0;
+}
+
+void ExamScreenBase::OnProcessSelectedErrors() {
+    ProcessErrorImages(false);
+}
+
+void ExamScreenBase::OnProcessAllErrors() {
+    ProcessErrorImages(true);
+}
+
+void ExamScreenBase::ProcessErrorImages(bool all) {
+    if (!m_user.CanRunRoomFunctions() && !m_user.CanBatchRecognize()) {
+        Message("您没有权限执行本功能");
+        return;
+    }
+    m_singleSheet = 0;
+    UpdateData(true);
+    m_twoSided = CParam::SCANTYPE.get();
+    const int deferErrors = m_deferErrors;
+    m_deferErrors = 0;
+    if (all)
+        g_stopCorrection = 0;
+    std::vector<int> rows;
+    if (all) {
+        for (int r = 0; r < m_errorList.GetItemCount(); ++r)
+            rows.push_back(r);
+        if (rows.empty())
+            Message("没有识别错误的试卷需要处理!");
+        else if (Ask("确定要处理所有图片吗?") != ui::IDYES)
+            rows.clear();
+    } else {
+        rows = m_errorList.GetSelectedRows();
+        if (rows.empty())
+            Message("请选择要处理的图片!");
+    }
+    // The names are taken first: processing a page refills the list.
+    std::vector<std::string> names;
+    for (int r : rows)
+        names.push_back(m_errorList.GetItemText(r, 2));
+    for (const std::string& name : names) {
+        const std::string folder = PageFolderOrTell(PageFolder::Error, name);
+        if (folder.empty())
+            break;
+        for (int r = 0; r < m_errorList.GetItemCount(); ++r)
+            if (m_errorList.GetItemText(r, 2) == name) {
+                m_errorList.SelectRow(r);
+                m_errorList.EnsureVisible(r);
+            }
+        if (ProcessErrorImage(folder, name, 1) == 0 && m_twoSided != 0) {
+            const int page = CUtils::ToInt(m_frontPage.page);
+            int x = 0, y = 0, z = 0;
+            if (page % 2 == 1 && page != m_nPages && ImageFolderRules::ParseImageNumbers(name, x, y, z)) {
+                const int step = y % 2 == 1 ? 1 : -1;
+                ProcessErrorImage(folder,
+                                  fmt::format("{}_{}_{}{}", x + step, y + step, z, CParam::TYPE.get()), 2);
+            }
+        }
+        if (g_stopCorrection != 0) {
+            g_stopCorrection = 0;
+            break;
+        }
+    }
+    RefreshErrorList();
+    m_deferErrors = deferErrors;
+    UpdateData(false);
+}
+
+int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::string& name, int number) {
+    const std::string path = folder + "/" + name;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return -1;
+    m_image.ReleaseImage();
+    if (m_image.LoadImageFile(path) < 1)
+        return -1;
+    m_image.DisplayImage(1);
+    const int result = ProcessPage(0, number, number, kModeByHand, name);
+    if (result == 0)
+        MoveToBackup(path);
+    return result;
+}
