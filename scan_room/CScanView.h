@@ -248,7 +248,7 @@ public:
     int GetPageCount() override { return m_nPages; }
     std::string GetFrontPageNo() override { return m_frontPage.page; }
     void SetRunStartTime(int dayMillis) override { m_runStart = dayMillis; }
-    void SetPageLogCounter(int count) override { m_roomCounter = count; }
+    void SetPageLogCounter(int count) override { m_pageLogCounter = count; }
     std::string GetRoomNoText() override { return std::as_const(*this).GetRoomNoText(); }
     int GetSelectedSiteNo() override { return CReviewOwner::kNoSite; }
     int PageFromFileName(const std::string&) override { return 0; }
@@ -342,6 +342,8 @@ private:
     int m_roomCounter = 1000;
     int m_runCounter = 1000;
     int m_runStart = 0; // day clock, for the file names
+    // The walk's per-page scan-log counter, apart from the page counters.
+    int m_pageLogCounter = 0;
     OMR m_frontPage;
     int m_singleSheet = 0;
     int m_runFinished = 0;
