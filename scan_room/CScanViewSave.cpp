@@ -11,7 +11,10 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 using namespace RoomSaveRules;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -28,6 +31,16 @@ bool BigRoomOrDemo() {
 
 std::string RefusedText(int code, const std::string& text) {
     return fmt::format("返回代码: {} \n信息: {}", code, text);
+}
+
+// Whether the pre-save check may store a blank page: a row being scanned with a page missing.
+bool NeedsBlankPages(const CSortListCtrl& list) {
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemText(i, CScanView::kColState) == "正在扫描" &&
+            list.GetItemText(i, CScanView::kColAbsent) != "1" &&
+            list.GetItemText(i, CScanView::kColProgress).find('0') != std::string::npos)
+            return true;
+    return false;
 }
 
 // Button 1024 stays disabled while a save is under way and is enabled on every way out.
@@ -159,6 +172,15 @@ int CScanView::CheckUnscannedRows() {
         made.push_back(log);
     };
 
+    // A missing page is stored as the installed blank page: without it nothing could stand behind
+    // the page's "1", so the check stops before any row changes.
+    const std::string blank = BlankPageImagePath();
+    std::error_code ec;
+    if (m_user.lb != 5 && NeedsBlankPages(m_examineeList) && !fs::is_regular_file(blank, ec)) {
+        Message("空白卷图片不存在:\n" + blank);
+        return -1;
+    }
+
     for (int i = 0; i < m_examineeList.GetItemCount(); ++i) {
         const std::string state = m_examineeList.GetItemText(i, kColState);
         const std::string shown = m_examineeList.GetItemText(i, kColExamineeNo);
@@ -192,9 +214,10 @@ int CScanView::CheckUnscannedRows() {
                         fmt::format("{}第{}页没有试卷!", m_examineeList.GetItemText(i, kColMessage), page);
                     m_examineeList.SetItemText(i, kColMessage, note);
                     m_singleSheet = 0;
-                    m_image.ReleaseImage();
-                    m_image.LoadImageFile(BlankPageImagePath());
-                    m_image.DisplayImage(1);
+                    if (!ShowImageFile(blank)) {
+                        Message("空白卷图片不存在:\n" + blank);
+                        return -1;
+                    }
                     std::string message;
                     if (SaveCutRegions(GetRoomNoText(), m_examineeList.GetItemText(i, kColStorageNo),
                                        std::to_string(page), 0, 0, message) < 1) {

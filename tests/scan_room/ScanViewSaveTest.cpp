@@ -194,6 +194,7 @@ TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
     ASSERT_NE(view, nullptr);
     Texts partial = Row(2, "正在扫描", "0101");
     partial[9] = "旧信息";
+    ASSERT_TRUE(cv::imwrite(home.file("A4_150.jpg"), cv::Mat(300, 200, CV_8UC1, cv::Scalar(255))));
     AddRows(*view, {Row(1, "未扫描", "0000", "0", ""), partial});
     driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
     driver.ExpectMessageBox(ui::IDYES, "第1行的考生Z001的试卷还没扫!");
@@ -212,6 +213,22 @@ TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
 // batch-scanned, saved, finished with 1, and the screen is empty.
 TEST_F(ScanViewSaveTest, SaveAndContinueSavesACompleteRoom) {
     CScanView* view = OpenRoom();
+// Without the installed blank page a missing page cannot be stored: the check stops before it
+// asks anything of the rows, and no row, entry or request follows.
+TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
+    user.km.dtkface = 2;
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    const std::vector<Texts> before = {Row(1, "未扫描", "00", "0", ""), Row(2, "正在扫描", "10")};
+    AddRows(*view, before);
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "空白卷图片不存在:\n" + home.file("A4_150.jpg"));
+    view->PressButton(1024);
+    EXPECT_TRUE(Servlets().empty());
+    EXPECT_TRUE(view->ScanLogs().empty());
+    EXPECT_EQ(ListRows(*view), before);
+}
+
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1), Row(2, "已完成", "11", "1", " ")});
     std::string error;
