@@ -344,6 +344,8 @@ private:
     int m_runStart = 0; // day clock, for the file names
     // The walk's per-page scan-log counter, apart from the page counters.
     int m_pageLogCounter = 0;
+    // The room whose save went in but whose "/sbatchfinish" was refused: that finish is owed.
+    std::string m_savedUnfinishedRoom;
     OMR m_frontPage;
     int m_singleSheet = 0;
     int m_runFinished = 0;
@@ -429,6 +431,9 @@ private:
     int SaveRoomRows(std::string& error, const std::vector<KS>& rows, int present, bool rescan);
     int StashRoomRows(std::string& error, const std::vector<KS>& rows);
     int FinishBatchRoom(std::string& error, int saved);
+    // "/sbatchfinish" after a save (1) or stash (0) went in: clears the room on 1; otherwise the
+    // room stays, a save's finish is owed to the next save-and-continue, and the text says so.
+    int FinishAfterStore(std::string& errorText, int saved);
     // Appends one row of a stashed record and gives it the colours of its state.
     void AddStashedRow(const KS& record, const std::string& roomColumn);
     // Fetches the room's stash into the list; false when the fetch failed (message shown).

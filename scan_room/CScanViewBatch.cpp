@@ -27,6 +27,8 @@ bool ServerMode() {
 void CScanView::ResetRoomCounters() {
     m_roomCounter = 1000;
     m_runCounter = 1000;
+    // A room loaded afresh owes no finish of an earlier save.
+    m_savedUnfinishedRoom.clear();
 }
 
 int CScanView::LoadRoomExaminees(const std::string& subjectKey, std::string& error) {

@@ -361,9 +361,9 @@ void CScanView::OnStash() {
     if (Ask("确实要暂存扫描结果吗?") != ui::IDYES)
         return;
     UpdateData(true);
-    StashRoomRows(error, GatherStashRows(false));
-    // The server's answer is shown whatever it was; the screen keeps the room either way.
-    Message(error);
+    const int result = StashRoomRows(error, GatherStashRows(false));
+    // The answer is shown whatever it was; the screen keeps the room either way.
+    Message(result == 1 ? error : "暂存失败," + RefusedText(result, error));
 }
 
 int CScanView::SaveAndContinue(std::string& errorText) {
@@ -372,6 +372,12 @@ int CScanView::SaveAndContinue(std::string& errorText) {
         return -2;
     }
     const bool bigRoom = CParam::UseBigRoom.get() != 0;
+    if (!bigRoom && !m_savedUnfinishedRoom.empty() && m_savedUnfinishedRoom == GetRoomNoText() &&
+        m_scanLogs.empty() && m_recognition.empty()) {
+        // The results went in with the last save and nothing was accepted since: only the room's
+        // finish is still owed.
+        return FinishAfterStore(errorText, 1);
+    }
     if (!bigRoom) {
         int result = WSClient::SaveBatchScanRoom(errorText, m_user.km.testh, SubjectKeyOf(m_subjectText),
                                                  std::atoi(GetRoomNoText().c_str()), m_user.mbname, 0,
@@ -382,9 +388,7 @@ int CScanView::SaveAndContinue(std::string& errorText) {
             result = SaveResults(errorText);
             if (result != 1)
                 return result;
-            result = FinishBatchRoom(errorText, 1);
-            ResetAfterSave();
-            return result;
+            return FinishAfterStore(errorText, 1);
         }
         if (m_user.lb == 5) {
             errorText = "登录用户为考生重扫,不能暂存数据!";
@@ -409,9 +413,26 @@ int CScanView::SaveAndContinue(std::string& errorText) {
         return result;
     }
     const int result = StashRoomRows(errorText, rows);
-    if (result != 1)
+    if (result != 1) {
+        errorText = "暂存失败," + RefusedText(result, errorText);
         return result;
-    const int finished = FinishBatchRoom(errorText, 0);
+    }
+    return FinishAfterStore(errorText, 0);
+}
+
+int CScanView::FinishAfterStore(std::string& errorText, int saved) {
+    std::string error;
+    const int result = FinishBatchRoom(error, saved);
+    if (result != 1) {
+        // The room stays on the screen so that its finish can be sent again; saved results are
+        // not sent a second time for it.
+        m_savedUnfinishedRoom = saved == 1 ? GetRoomNoText() : std::string();
+        errorText = std::string(saved == 1 ? "扫描结果已保存" : "暂存数据已保存") +
+                    ",但试室的完成状态未能上报,请再次保存以重新上报\n" + RefusedText(result, error);
+        return result;
+    }
+    m_savedUnfinishedRoom.clear();
+    errorText = error;
     ResetAfterSave();
-    return finished;
+    return result;
 }

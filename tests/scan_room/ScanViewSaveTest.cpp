@@ -247,6 +247,48 @@ TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
 // finished with 0; "No" goes back with -3 after "/batchScanSS" alone.
 TEST_F(ScanViewSaveTest, SaveAndContinueStashesARoomWithAnErrorImage) {
     CScanView* view = OpenRoom();
+// A refused "/sbatchfinish" after the save went in: the text says the results are saved and the
+// finish is not; the room stays, and the next save-and-continue sends only the finish.
+TEST_F(ScanViewSaveTest, RefusedFinishAfterASaveIsOwedNotCleared) {
+    server->ScriptSequence("/sbatchfinish",
+                           {peers::MakeFailure(-2, "试室未锁定"), peers::Reply().Int(1).Text("完成")});
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Done(1)});
+    std::string error;
+    EXPECT_EQ(view->SaveAndContinue(error), -2);
+    EXPECT_EQ(
+        error,
+        "扫描结果已保存,但试室的完成状态未能上报,请再次保存以重新上报\n返回代码: -2 \n信息: 试室未锁定");
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 1);
+    EXPECT_EQ(view->GetRoomNoText(), "12");
+
+    EXPECT_EQ(view->SaveAndContinue(error), 1) << error;
+    EXPECT_EQ(Servlets(), (Texts{"/batchScanSS", "/scansave", "/sbatchfinish", "/sbatchfinish"}));
+    EXPECT_EQ(FinishFlag(1), 1);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+}
+
+// A refused stash says so before the code; a refused finish after a stash keeps the room.
+TEST_F(ScanViewSaveTest, RefusedStashAndFinishSayWhatWentIn) {
+    server->ScriptSequence("/TmpScanSave",
+                           {peers::MakeFailure(-4, "试室已被锁定"), peers::Reply().Int(1).Text("ok")});
+    server->Script("/sbatchfinish", peers::MakeFailure(-2, "试室未锁定"));
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Row(1, "正在扫描", "10")});
+    std::string error;
+    driver.ExpectMessageBox(ui::IDYES, "有未识别学生，要先暂存继续扫描下一试室吗");
+    EXPECT_EQ(view->SaveAndContinue(error), -4);
+    EXPECT_EQ(error, "暂存失败,返回代码: -4 \n信息: 试室已被锁定");
+    driver.ExpectMessageBox(ui::IDYES, "有未识别学生，要先暂存继续扫描下一试室吗");
+    EXPECT_EQ(view->SaveAndContinue(error), -2);
+    EXPECT_EQ(
+        error,
+        "暂存数据已保存,但试室的完成状态未能上报,请再次保存以重新上报\n返回代码: -2 \n信息: 试室未锁定");
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 1);
+}
+
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1), Done(2)});
     view->SetRecognitionString("20260001", "{1}r1{1}");
@@ -318,14 +360,15 @@ TEST_F(ScanViewSaveTest, F4OfABatchScannerSavesAndContinues) {
     EXPECT_EQ(Servlets(), Texts{"/batchScanSS"});
 }
 
-// The stash command shows the server's text either way and changes nothing on the screen.
+// The stash command shows the answer either way, a refusal after "暂存失败" and its code, and
+// changes nothing on the screen.
 TEST_F(ScanViewSaveTest, StashShowsTheReplyAndKeepsTheRoom) {
     server->ScriptSequence("/TmpScanSave",
-                           {peers::MakeFailure(-4, "暂存失败"), peers::Reply().Int(1).Text("暂存成功")});
+                           {peers::MakeFailure(-4, "试室已被锁定"), peers::Reply().Int(1).Text("暂存成功")});
     CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1)});
-    for (const char* reply : {"暂存失败", "暂存成功"}) {
+    for (const char* reply : {"暂存失败,返回代码: -4 \n信息: 试室已被锁定", "暂存成功"}) {
         driver.ExpectMessageBox(ui::IDYES, "确实要暂存扫描结果吗?");
         driver.ExpectMessageBox(ui::IDOK, reply);
         view->SendCommand(32785); // "暂存扫描数据(&T)"
