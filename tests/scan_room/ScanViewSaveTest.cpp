@@ -3,8 +3,12 @@
 #include "scan_room/RoomSaveRules.h"
 
 #include "common/CUtils.h"
+#include "data/CHttpUtils.h"
+#include "platform/ui/UiWaitCursor.h"
 
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -190,11 +194,11 @@ TEST_F(ScanViewSaveTest, Kind9SendsOnlyScannedRowsWithoutQuestions) {
 // and nothing is sent; earlier row changes stay.
 TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
     user.km.dtkface = 4;
+    ASSERT_TRUE(cv::imwrite(home.file("A4_150.jpg"), cv::Mat(300, 200, CV_8UC1, cv::Scalar(255))));
     CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     Texts partial = Row(2, "正在扫描", "0101");
     partial[9] = "旧信息";
-    ASSERT_TRUE(cv::imwrite(home.file("A4_150.jpg"), cv::Mat(300, 200, CV_8UC1, cv::Scalar(255))));
     AddRows(*view, {Row(1, "未扫描", "0000", "0", ""), partial});
     driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
     driver.ExpectMessageBox(ui::IDYES, "第1行的考生Z001的试卷还没扫!");
@@ -209,10 +213,6 @@ TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
     EXPECT_EQ(rows[1][4], "0101");
 }
 
-// Save-and-continue from the end of a run. A complete room without error images: marked
-// batch-scanned, saved, finished with 1, and the screen is empty.
-TEST_F(ScanViewSaveTest, SaveAndContinueSavesACompleteRoom) {
-    CScanView* view = OpenRoom();
 // Without the installed blank page a missing page cannot be stored: the check stops before it
 // asks anything of the rows, and no row, entry or request follows.
 TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
@@ -229,6 +229,10 @@ TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
     EXPECT_EQ(ListRows(*view), before);
 }
 
+// Save-and-continue from the end of a run. A complete room without error images: marked
+// batch-scanned, saved, finished with 1, and the screen is empty.
+TEST_F(ScanViewSaveTest, SaveAndContinueSavesACompleteRoom) {
+    CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1), Row(2, "已完成", "11", "1", " ")});
     std::string error;
@@ -243,10 +247,6 @@ TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
     EXPECT_EQ(view->GetRoomNoText(), "");
 }
 
-// One error image: the room is stashed (after the question for an operator with right 8) and
-// finished with 0; "No" goes back with -3 after "/batchScanSS" alone.
-TEST_F(ScanViewSaveTest, SaveAndContinueStashesARoomWithAnErrorImage) {
-    CScanView* view = OpenRoom();
 // A refused "/sbatchfinish" after the save went in: the text says the results are saved and the
 // finish is not; the room stays, and the next save-and-continue sends only the finish.
 TEST_F(ScanViewSaveTest, RefusedFinishAfterASaveIsOwedNotCleared) {
@@ -289,6 +289,10 @@ TEST_F(ScanViewSaveTest, RefusedStashAndFinishSayWhatWentIn) {
     EXPECT_EQ(view->ExamineeList().GetItemCount(), 1);
 }
 
+// One error image: the room is stashed (after the question for an operator with right 8) and
+// finished with 0; "No" goes back with -3 after "/batchScanSS" alone.
+TEST_F(ScanViewSaveTest, SaveAndContinueStashesARoomWithAnErrorImage) {
+    CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1), Done(2)});
     view->SetRecognitionString("20260001", "{1}r1{1}");
@@ -457,6 +461,26 @@ TEST_F(ScanViewSaveTest, MissingPagesConfirmedStoreBlankPages) {
     ASSERT_EQ(save.logs.size(), 2u);
     EXPECT_EQ((Texts{save.logs[0][1], save.logs[0][2], save.logs[1][1], save.logs[1][2], save.logs[1][3]}),
               (Texts{"1", "缺页", "3", "缺页", "第1页没有试卷!第3页没有试卷!"}));
+}
+
+// The save shows the wait cursor while the double holds it (through the hook the program sets
+// at start-up), and not after it.
+TEST_F(ScanViewSaveTest, SaveShowsTheWaitCursorWhileItRuns) {
+    CHttpUtils::SetRequestHook(ui::UiWaitCursor::Hook);
+    std::atomic<bool> waiting{false};
+    server->Script("/scansave", [&](const peers::Request&) {
+        waiting = ui::UiWaitCursor::Showing();
+        return peers::Reply().Int(1).Text("ok");
+    });
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Done(1)});
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
+    view->PressButton(1024);
+    CHttpUtils::SetRequestHook(nullptr);
+    EXPECT_TRUE(waiting.load());
+    EXPECT_FALSE(ui::UiWaitCursor::Showing());
 }
 
 } // namespace
