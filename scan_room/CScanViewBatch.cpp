@@ -82,8 +82,10 @@ int CScanView::LoadRoomForWalk(int room, std::string& errorText) {
     const int result = LoadRoomExaminees(SubjectKeyOf(m_subjectText), error);
     if (result != 1) {
         // Walked against an empty list every sheet of the room would be filed as failed: the
-        // room is not walked, its images stay in "scan" and it stays handed out.
+        // room is not walked, its images stay in "scan", and the screen shows no room.
         errorText = fmt::format("试室{}的考生资料获取失败,返回值:{}\n{}", room, result, error);
+        m_roomText.clear();
+        SetDlgItemText(1049, m_roomText);
         return result < 0 ? result : -1;
     }
     if (m_examineeList.GetItemCount() == 0)
