@@ -117,7 +117,7 @@ public:
     // ---- Page processing ----
     int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
                     const std::string& fileName) override;
-    OMR RecognizePage(const std::string& pageHint);
+    OMR RecognizePage(const std::string& pageHint, bool recognitionFlag = false);
     OMR RecognizeShownPage();
     std::string ReadBarcode(TImageArea* image);
     void RemoveBorders();
