@@ -10,14 +10,17 @@
 #include "app/SsoRightsText.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
+#include "data/CHttpUtils.h"
 #include "data/WSClient.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDialog.h"
+#include "platform/ui/UiWaitCursor.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -51,8 +54,13 @@ CTessalApp* CTessalApp::Instance() {
 }
 
 bool CTessalApp::InitInstance(const std::string& commandLine) {
+    // A write beyond the file-size limit then fails like a full disk, and is reported as such,
+    // instead of ending the program with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (RegisterComServer(commandLine) == 0)
         return false;
+    // Every server call of the UI thread shows the wait cursor while it runs.
+    CHttpUtils::SetRequestHook(ui::UiWaitCursor::Hook);
     // The lower layers' messages reach the operator as message boxes from here on.
     // A worker's message waits for the UI thread instead of touching a widget itself.
     previousHandler_ = CMessage::SetHandler([](const std::string& text) {

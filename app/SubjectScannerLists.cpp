@@ -29,15 +29,15 @@ std::string LoadUserSubjects(const CUser& user, std::vector<Km>& subjects) {
 std::vector<std::string> LoadSubjectsAndScanners(const CUser& user, std::vector<Km>& subjects,
                                                  std::vector<CScaner>& scanners) {
     std::vector<std::string> messages;
-    if (std::string failure = LoadUserSubjects(user, subjects); !failure.empty()) {
-        messages.push_back(std::move(failure));
-        return messages;
-    }
-    std::string error;
+    std::string failure = LoadUserSubjects(user, subjects);
     if (CParam::usehttp != 1) {
-        messages.push_back("不支持本地连接");
+        messages.push_back(failure.empty() ? "不支持本地连接" : std::move(failure));
         return messages;
     }
+    // The scanners are wanted whether or not the subjects came: each failure is shown.
+    if (!failure.empty())
+        messages.push_back(std::move(failure));
+    std::string error;
     const int rc = WSClient::GetScanners(error, scanners);
     if (rc != 1)
         messages.push_back(CallFailure(rc, error));

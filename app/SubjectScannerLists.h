@@ -16,8 +16,9 @@ struct ComboEntries {
 
 // Subjects of the user's exam (server or database); empty, or the failure to show.
 std::string LoadUserSubjects(const CUser& user, std::vector<Km>& subjects);
-// Subjects as LoadUserSubjects, then in server mode the scanners. Returns
-// the messages to show, in order (a failed call, "不支持本地连接" in direct mode).
+// Subjects as LoadUserSubjects, then in server mode the scanners, also when the subjects failed.
+// Returns the messages to show, in order (each failed call; in direct mode the failed subject
+// call or else "不支持本地连接").
 std::vector<std::string> LoadSubjectsAndScanners(const CUser& user, std::vector<Km>& subjects,
                                                  std::vector<CScaner>& scanners);
 // Category 10 sees every subject as "kmh.mc", others only their own; the user's one is selected.

@@ -71,4 +71,9 @@ public:
                          HttpBytes& reply, const std::string& version);
     static int Post(const std::string& sessionId, std::string& error, const std::string& serverName, int port,
                     const std::string& objectPath, std::span<const unsigned char> body, HttpBytes& reply);
+
+    // Called on the calling thread with true before and false after every request, so that the
+    // window layer can show that the program waits (set once at start-up; null for none).
+    using RequestHook = void (*)(bool started);
+    static void SetRequestHook(RequestHook hook);
 };

@@ -7,6 +7,35 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<CHttpUtils::RequestHook> requestHook{nullptr};
+
+// Tells the hook, if any, that a request runs for the guard's lifetime.
+class RequestScope {
+public:
+    RequestScope() : hook_(requestHook.load()) {
+        if (hook_ != nullptr)
+            hook_(true);
+    }
+    ~RequestScope() {
+        if (hook_ != nullptr)
+            hook_(false);
+    }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+
+private:
+    CHttpUtils::RequestHook hook_;
+};
+
+} // namespace
+
+void CHttpUtils::SetRequestHook(RequestHook hook) {
+    requestHook = hook;
+}
 
 int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, const std::string& serverName,
                           int port, const std::string& objectPath, std::span<const unsigned char> body,
@@ -31,6 +60,7 @@ int CHttpUtils::PostBytes(const std::string& sessionId, std::string& error, cons
     const bool https = CParam::scheme.get() == "https";
 
     HttpReply answer;
+    const RequestScope waiting;
     if (!HttpSession::Post(HttpSession::MakeUrl(https, serverName, port, target), headers, body, options,
                            answer, error))
         return 0;

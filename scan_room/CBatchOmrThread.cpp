@@ -6,17 +6,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 int CBatchOmrThread::Run() {
     COmrProgressDlg& dlg = *m_pDlg;
     dlg.SetRoomText("正在批量识别");
+    // Rooms handed out whose examinees could not be had: not walked, their sheets stay in "scan".
+    // They stay handed out to this run, so that the server hands out the next room instead, and
+    // are released when the run ends.
+    std::vector<int> unloaded;
     while (!dlg.StopRequested()) {
         dlg.SetRoomText("检查是否有要识别的试室");
         std::string callError;
         const int room = dlg.GetNextRoom(&callError);
-        if (room <= 0) {
+        if (room <= 0 || std::ranges::find(unloaded, room) != unloaded.end()) {
             dlg.SetRoomText(OmrWalkRules::NoRoomText(2, callError));
             Pause(1000);
             dlg.SetRoomText(OmrWalkRules::NoRoomText(1, callError));
@@ -25,11 +31,9 @@ int CBatchOmrThread::Run() {
         }
         std::string error;
         if (dlg.LoadRoom(room, error) != 1) {
-            // A room without its examinees is not walked: its sheets stay in "scan" and the room
-            // stays handed out until it is unlocked.
+            unloaded.push_back(room);
             dlg.SetStatusText(error);
-            dlg.RequestStop();
-            break;
+            continue;
         }
         dlg.SetRoomText(fmt::format("正在识别试室:{}", room));
         // A stopped walk still stores the room: what was recognised is kept.
@@ -43,6 +47,8 @@ int CBatchOmrThread::Run() {
         }
         dlg.ClearRoom();
     }
+    if (!unloaded.empty())
+        dlg.ReleaseRooms(unloaded);
     dlg.ShowStopped();
     return 0;
 }

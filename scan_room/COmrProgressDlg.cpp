@@ -338,6 +338,23 @@ void COmrProgressDlg::ClearRoom() {
     ui::UiApp::SendToUi([&] { m_pOwner->ClearRoom(); });
 }
 
+void COmrProgressDlg::ReleaseRooms(const std::vector<int>& rooms) {
+    const bool mayUnlock = m_user.CanUnlockRoom();
+    std::vector<int> stillLocked;
+    std::string firstError;
+    for (const int room : rooms) {
+        if (!mayUnlock)
+            break;
+        std::string error;
+        if (WSClient::BatchUnlockRoom(error, m_user.km.testh, m_user.km.kmh, room) != 1) {
+            stillLocked.push_back(room);
+            if (firstError.empty())
+                firstError = error;
+        }
+    }
+    SetStatusText(OmrWalkRules::UnloadedRoomsText(rooms, mayUnlock, stillLocked, firstError));
+}
+
 void COmrProgressDlg::ShowStopped() {
     SetRoomText("批量识别停止!");
     ShowEnded();

@@ -52,6 +52,9 @@ public:
     void RecognizeBatchRoom();
     int StoreRoom(std::string& errorText);
     void ClearRoom();
+    // Unlocks rooms handed out to this run but left unwalked ("/sbatchunlockss", when the user
+    // holds the unlock right) and says so in the status line.
+    void ReleaseRooms(const std::vector<int>& rooms);
     void ShowStopped();
     // The walk ends: the stop flag is set and the button becomes "退出".
     void ShowEnded();

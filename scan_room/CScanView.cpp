@@ -164,7 +164,7 @@ void CScanView::OnInitialUpdate() {
         RefreshUnrecognisedList();
     }
 
-    GetDlgItem(1049).SetFont("黑体", 20);
+    GetDlgItem(1049).SetFont("黑体", 20, 200);
     for (int id : {1049, 1092})
         GetDlgItem(id).SetTextColor(ui::UiRgb(255, 0, 0));
 }

@@ -184,6 +184,8 @@ private:
 
     // The room's own state.
     std::string m_roomText;
+    // The room whose save went in but whose "/sbatchfinish" was refused: that finish is owed.
+    std::string m_savedUnfinishedRoom;
     std::map<std::string, KS> m_examinees;
 
     // Each work area keeps its own private helpers and state below its line.
@@ -226,6 +228,9 @@ private:
     int SaveRoomRows(std::string& error, const std::vector<KS>& rows, int present, bool rescan);
     int StashRoomRows(std::string& error, const std::vector<KS>& rows);
     int FinishBatchRoom(std::string& error, int saved);
+    // "/sbatchfinish" after a save (1) or stash (0) went in: clears the room on 1; otherwise the
+    // room stays, a save's finish is owed to the next save-and-continue, and the text says so.
+    int FinishAfterStore(std::string& errorText, int saved);
     // Appends one row of a stashed record and gives it the colours of its state.
     void AddStashedRow(const KS& record, const std::string& roomColumn);
     // Fetches the room's stash into the list; false when the fetch failed (message shown).

@@ -28,6 +28,8 @@ bool ServerMode() {
 void CScanView::ResetRoomCounters() {
     m_roomCounter = 1000;
     m_runCounter = 1000;
+    // A room loaded afresh owes no finish of an earlier save.
+    m_savedUnfinishedRoom.clear();
 }
 
 int CScanView::LoadRoomExaminees(const std::string& subjectKey, std::string& error) {
@@ -81,8 +83,10 @@ int CScanView::LoadRoomForWalk(int room, std::string& errorText) {
     const int result = LoadRoomExaminees(SubjectKeyOf(m_subjectText), error);
     if (result != 1) {
         // Walked against an empty list every sheet of the room would be filed as failed: the
-        // room is not walked, its images stay in "scan" and it stays handed out.
+        // room is not walked, its images stay in "scan", and the screen shows no room.
         errorText = fmt::format("试室{}的考生资料获取失败,返回值:{}\n{}", room, result, error);
+        m_roomText.clear();
+        SetDlgItemText(1049, m_roomText);
         return result < 0 ? result : -1;
     }
     if (m_examineeList.GetItemCount() == 0)

@@ -156,7 +156,7 @@ void CScanView::SaveAnswerKeyImage(HGLOBAL bitmap) {
         m_image.ClearImageRect(x, y, x + CParam::ERASE_WIDTH.get(), y + CParam::ERASE_HEIGHT.get(), 255);
     }
     KeepShownImage();
-    OMR record = RecognizePage("");
+    OMR record = RecognizePage("", CParam::checktype.get() == 1);
     if (record.ksh.empty() && record.zwh.empty() && m_user.km.barcodeFlag == 1) {
         const std::string code = ReadBarcode(m_keptImage.get());
         if (!code.empty()) {

@@ -12,7 +12,10 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 using namespace RoomSaveRules;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,6 +29,16 @@ bool BigRoomOrDemo() {
 
 std::string RefusedText(int code, const std::string& text) {
     return fmt::format("返回代码: {} \n信息: {}", code, text);
+}
+
+// Whether the pre-save check may store a blank page: a row being scanned with a page missing.
+bool NeedsBlankPages(const CSortListCtrl& list) {
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (list.GetItemText(i, CScanView::kColState) == "正在扫描" &&
+            list.GetItemText(i, CScanView::kColAbsent) != "1" &&
+            list.GetItemText(i, CScanView::kColProgress).find('0') != std::string::npos)
+            return true;
+    return false;
 }
 
 // Button 1024 stays disabled while a save is under way and is enabled on every way out.
@@ -157,6 +170,15 @@ int CScanView::CheckUnscannedRows() {
         made.push_back(log);
     };
 
+    // A missing page is stored as the installed blank page: without it nothing could stand behind
+    // the page's "1", so the check stops before any row changes.
+    const std::string blank = BlankPageImagePath();
+    std::error_code ec;
+    if (m_user.lb != 5 && NeedsBlankPages(m_examineeList) && !fs::is_regular_file(blank, ec)) {
+        Message("空白卷图片不存在:\n" + blank);
+        return -1;
+    }
+
     for (int i = 0; i < m_examineeList.GetItemCount(); ++i) {
         const std::string state = m_examineeList.GetItemText(i, kColState);
         const std::string shown = m_examineeList.GetItemText(i, kColExamineeNo);
@@ -190,9 +212,10 @@ int CScanView::CheckUnscannedRows() {
                         fmt::format("{}第{}页没有试卷!", m_examineeList.GetItemText(i, kColMessage), page);
                     m_examineeList.SetItemText(i, kColMessage, note);
                     m_singleSheet = 0;
-                    m_image.ReleaseImage();
-                    m_image.LoadImageFile(BlankPageImagePath());
-                    m_image.DisplayImage(1);
+                    if (!ShowImageFile(blank)) {
+                        Message("空白卷图片不存在:\n" + blank);
+                        return -1;
+                    }
                     std::string message;
                     if (SaveCutRegions(GetRoomNoText(), m_examineeList.GetItemText(i, kColStorageNo),
                                        std::to_string(page), 0, 0, message) < 1) {
@@ -331,9 +354,9 @@ void CScanView::OnStash() {
     if (Ask("确实要暂存扫描结果吗?") != ui::IDYES)
         return;
     UpdateData(true);
-    StashRoomRows(error, GatherStashRows(false));
-    // The server's answer is shown whatever it was; the screen keeps the room either way.
-    Message(error);
+    const int result = StashRoomRows(error, GatherStashRows(false));
+    // The answer is shown whatever it was; the screen keeps the room either way.
+    Message(result == 1 ? error : "暂存失败," + RefusedText(result, error));
 }
 
 int CScanView::SaveAndContinue(std::string& errorText) {
@@ -342,6 +365,12 @@ int CScanView::SaveAndContinue(std::string& errorText) {
         return -2;
     }
     const bool bigRoom = CParam::UseBigRoom.get() != 0;
+    if (!bigRoom && !m_savedUnfinishedRoom.empty() && m_savedUnfinishedRoom == GetRoomNoText() &&
+        m_scanLogs.empty() && m_recognition.empty()) {
+        // The results went in with the last save and nothing was accepted since: only the room's
+        // finish is still owed.
+        return FinishAfterStore(errorText, 1);
+    }
     if (!bigRoom) {
         int result = WSClient::SaveBatchScanRoom(errorText, m_user.km.testh, SubjectKeyOf(m_subjectText),
                                                  std::atoi(GetRoomNoText().c_str()), m_user.mbname, 0,
@@ -352,9 +381,7 @@ int CScanView::SaveAndContinue(std::string& errorText) {
             result = SaveResults(errorText);
             if (result != 1)
                 return result;
-            result = FinishBatchRoom(errorText, 1);
-            ResetAfterSave();
-            return result;
+            return FinishAfterStore(errorText, 1);
         }
         if (m_user.lb == 5) {
             errorText = "登录用户为考生重扫,不能暂存数据!";
@@ -379,9 +406,26 @@ int CScanView::SaveAndContinue(std::string& errorText) {
         return result;
     }
     const int result = StashRoomRows(errorText, rows);
-    if (result != 1)
+    if (result != 1) {
+        errorText = "暂存失败," + RefusedText(result, errorText);
         return result;
-    const int finished = FinishBatchRoom(errorText, 0);
+    }
+    return FinishAfterStore(errorText, 0);
+}
+
+int CScanView::FinishAfterStore(std::string& errorText, int saved) {
+    std::string error;
+    const int result = FinishBatchRoom(error, saved);
+    if (result != 1) {
+        // The room stays on the screen so that its finish can be sent again; saved results are
+        // not sent a second time for it.
+        m_savedUnfinishedRoom = saved == 1 ? GetRoomNoText() : std::string();
+        errorText = std::string(saved == 1 ? "扫描结果已保存" : "暂存数据已保存") +
+                    ",但试室的完成状态未能上报,请再次保存以重新上报\n" + RefusedText(result, error);
+        return result;
+    }
+    m_savedUnfinishedRoom.clear();
+    errorText = error;
     ResetAfterSave();
-    return finished;
+    return result;
 }

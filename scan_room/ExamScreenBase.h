@@ -96,7 +96,7 @@ public:
     // ---- Page processing ----
     int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
                     const std::string& fileName) override;
-    OMR RecognizePage(const std::string& pageHint);
+    OMR RecognizePage(const std::string& pageHint, bool recognitionFlag = false);
     OMR RecognizeShownPage();
     std::string ReadBarcode(TImageArea* image);
     void RemoveBorders();
@@ -149,7 +149,7 @@ public:
     int GetPageCount() override { return m_nPages; }
     std::string GetFrontPageNo() override { return m_frontPage.page; }
     void SetRunStartTime(int dayMillis) override { m_runStart = dayMillis; }
-    void SetPageLogCounter(int count) override { m_roomCounter = count; }
+    void SetPageLogCounter(int count) override { m_pageLogCounter = count; }
 
     // ---- What the review dialogs use (CReviewOwner) ----
     int GetGridRowCount() const override;
@@ -263,6 +263,8 @@ protected:
     std::map<std::string, std::string> m_recognition;
     int m_roomCounter = 1000;
     int m_runCounter = 1000;
+    // The walk's per-page scan-log counter, apart from the page counters.
+    int m_pageLogCounter = 0;
     int m_runStart = 0; // day clock, for the file names
     OMR m_frontPage;
     int m_singleSheet = 0;

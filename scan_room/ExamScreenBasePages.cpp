@@ -14,6 +14,7 @@
 #include "recognition/TMbTemplate.h"
 #include "recognition/TPaperPage.h"
 #include "review/Pack.h"
+#include "scan_room/RoomScanRules.h"
 
 #include <fmt/format.h>
 
@@ -311,7 +312,7 @@ void ExamScreenBase::KeepShownImage() {
     m_keptImage.reset(shown ? shown->copy() : nullptr);
 }
 
-OMR ExamScreenBase::RecognizePage(const std::string& pageHint) {
+OMR ExamScreenBase::RecognizePage(const std::string& pageHint, bool recognitionFlag) {
     OMR record;
     if (!m_template) {
         record.msg = "未载入模板";
@@ -324,16 +325,16 @@ OMR ExamScreenBase::RecognizePage(const std::string& pageHint) {
         record.status = 5;
         return record;
     }
-    const int options[5] = {CParam::singleErrorCope.get(), -1, CParam::OmrImage.get() == 0 ? 1 : 0,
-                            CParam::OmrBinarize.get(), 0};
+    const auto options = RoomScanRules::RecognitionOptions(
+        CParam::singleErrorCope.get(), CParam::OmrImage.get(), CParam::OmrBinarize.get(), recognitionFlag);
     std::unique_ptr<TPaperPage> page;
     try {
         if (!pageHint.empty())
             page = genPaperPage(m_template.get(), std::unique_ptr<TImageArea>(shown->copy()),
-                                CUtils::ToInt(pageHint), 1, options, false);
+                                CUtils::ToInt(pageHint), 1, options.data(), false);
         else
             page = genPaperPage(m_template.get(), std::unique_ptr<TImageArea>(shown->copy()),
-                                ExpectedNextPage(), 0, options, false);
+                                ExpectedNextPage(), 0, options.data(), false);
     } catch (const std::string& text) {
         record.msg = "生成页错误:" + text;
         record.status = 5;

@@ -1,6 +1,7 @@
 #include "scan_room/OmrWalkRules.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -24,6 +25,19 @@ std::string StoreFailedText(int room, int result, const std::string& error) {
     std::string text = fmt::format("暂存试室{}失败，返回值:{}", room, result);
     if (!error.empty())
         text += " " + error;
+    return text;
+}
+
+std::string UnloadedRoomsText(const std::vector<int>& rooms, bool mayUnlock,
+                              const std::vector<int>& stillLocked, const std::string& firstError) {
+    std::string text = fmt::format("试室{}的考生资料获取失败,未识别,图片仍在scan", fmt::join(rooms, ","));
+    if (!mayUnlock)
+        return text + ";没有解锁权限,请在试室选择中解锁";
+    if (stillLocked.empty())
+        return text + ";已解锁";
+    text += fmt::format(";试室{}解锁失败", fmt::join(stillLocked, ","));
+    if (!firstError.empty())
+        text += ":" + firstError;
     return text;
 }
 

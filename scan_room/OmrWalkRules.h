@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace OmrWalkRules {
 
@@ -17,6 +18,12 @@ std::string NoRoomText(int seconds, const std::string& callError);
 
 // The status line after storing a room failed: the result and the call's own error text.
 std::string StoreFailedText(int room, int result, const std::string& error);
+
+// The status line at the end of a batch run that met rooms whose examinees could not be had:
+// the rooms, and whether their locks were released (all, none for want of the right, or all but
+// the rooms in stillLocked, the first failure's text after them).
+std::string UnloadedRoomsText(const std::vector<int>& rooms, bool mayUnlock,
+                              const std::vector<int>& stillLocked, const std::string& firstError);
 
 // The status line at the end of a walk that was not stopped: "处理完成!", followed by the
 // images that could not be moved to the backup folder and so still wait where they were.

@@ -95,4 +95,9 @@ std::string StateOfProgress(const std::string& progress) {
     return progress.find('0') == std::string::npos ? "已完成" : "正在扫描";
 }
 
+std::array<int, 5> RecognitionOptions(int singleErrorCope, int omrImage, int omrBinarize,
+                                      bool recognitionFlag) {
+    return {singleErrorCope, -1, omrImage == 0 ? 1 : 0, omrBinarize, recognitionFlag ? 1 : 0};
+}
+
 } // namespace RoomScanRules

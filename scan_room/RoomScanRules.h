@@ -4,6 +4,7 @@
 
 #include "common/CClips.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ std::string AdvanceNumberText(const std::string& value);
 // none, a line over 509 bytes, or a question or file type that is longer than 31 bytes or cannot
 // name a file. The file type comes back as "." and the text in lower case.
 bool ParseCropLine(std::string_view line, CClips& clip);
+
+// The five option values recognition gets from the settings: the over-marking policy, -1 (the
+// template's option bits), 1 when the page is binarised by recognition (OmrImage 0), the
+// binarisation threshold, and the recognition flag.
+std::array<int, 5> RecognitionOptions(int singleErrorCope, int omrImage, int omrBinarize,
+                                      bool recognitionFlag);
 
 // The state a row's page progress stands for: "已完成" without a missing page, else "正在扫描".
 std::string StateOfProgress(const std::string& progress);

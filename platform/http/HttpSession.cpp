@@ -52,6 +52,13 @@ std::string ShortText(std::string text) {
     return text;
 }
 
+// "host:port" of a URL, as the operator knows the server.
+std::string AddressOf(const std::string& url) {
+    std::string::size_type start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    return url.substr(start, url.find('/', start) - start);
+}
+
 // Gives up a transfer that has moved no byte, either way, for the read time-out, and a reply that,
 // once begun, brings fewer than minBytesPerSec bytes a second over a whole read time-out.
 struct StallWatch {
@@ -197,6 +204,7 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
         curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
 
     CURLcode rc = CURLE_OK;
+    bool noConnection = false;
     for (int attempt = 0; attempt <= options.connectRetries; ++attempt) {
         errbuf[0] = '\0';
         reply.body.clear();
@@ -207,7 +215,7 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
         curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
         // Only a connection that never came about is tried again; a request that reached the
         // server is never sent twice.
-        bool noConnection = rc == CURLE_COULDNT_CONNECT || (rc == CURLE_OPERATION_TIMEDOUT && connected == 0);
+        noConnection = rc == CURLE_COULDNT_CONNECT || (rc == CURLE_OPERATION_TIMEDOUT && connected == 0);
         if (!noConnection)
             break;
     }
@@ -224,6 +232,8 @@ bool HttpSession::Post(const std::string& url, const std::vector<std::string>& h
                     "MB的上限";
         else if (sink.noMemory)
             error = "内存不足,无法接收服务器应答";
+        else if (noConnection || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY)
+            error = ShortText("无法连接服务器:" + AddressOf(url) + " (" + curl_easy_strerror(rc) + ")");
         else
             error = ShortText(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         return false;

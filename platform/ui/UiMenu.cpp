@@ -5,7 +5,10 @@
 #include "platform/ui/UiTestDriver.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QStatusTipEvent>
 
 namespace ui {
 
@@ -19,8 +22,26 @@ void UiMenu::Fill(QMenu& menu, const UiMenuSpec& spec) {
         } else {
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             action->setData(item.id);
+            // The command's prompt of the string table shows in the frame's status bar.
+            if (const std::string prompt = UiLayout::LoadString(item.id); !prompt.empty())
+                action->setStatusTip(QString::fromStdString(prompt));
         }
     }
+}
+
+void UiMenu::ShowPrompts(QMenu& menu, QWidget* owner) {
+    if (owner == nullptr)
+        return;
+    // A popup is a window of its own: its prompts go to the owner, which hands them on to the
+    // frame's status bar; leaving the menu empties the message again.
+    auto tell = [owner = QPointer<QWidget>(owner)](const QString& text) {
+        if (owner) {
+            QStatusTipEvent tip(text);
+            QCoreApplication::sendEvent(owner, &tip);
+        }
+    };
+    QObject::connect(&menu, &QMenu::hovered, &menu, [tell](QAction* action) { tell(action->statusTip()); });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [tell] { tell(QString()); });
 }
 
 int UiMenu::TrackPopup(int menuId, int index, const QPoint& globalPos, QWidget* owner) {
@@ -37,6 +58,7 @@ int UiMenu::TrackPopup(int menuId, int index, const QPoint& globalPos, QWidget* 
         return UiTestDriver::Instance().AnswerMenu(menuId);
     QMenu menu(owner);
     Fill(menu, spec->items[index]);
+    ShowPrompts(menu, owner);
     QAction* chosen = menu.exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
 }

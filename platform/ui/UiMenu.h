@@ -14,8 +14,12 @@ public:
     // Shows submenu `index` of menu `menuId` at a global position; while UiTestDriver is armed the
     // driver's queued command answers instead.
     static int TrackPopup(int menuId, int index, const QPoint& globalPos, QWidget* owner);
-    // Fills a Qt menu from a menu description; each action carries its command id as data.
+    // Fills a Qt menu from a menu description; each action carries its command id as data, and
+    // the string of that id in the string table, if any, as its status-bar prompt.
     static void Fill(QMenu& menu, const UiMenuSpec& spec);
+    // While menu is open as a popup of owner, the prompt of the action under the pointer shows
+    // in the status bar of owner's frame.
+    static void ShowPrompts(QMenu& menu, QWidget* owner);
 };
 
 } // namespace ui

@@ -10,10 +10,14 @@
 
 #include "platform/ui/UiScreenshot.h"
 #include "platform/ui/UiTestInput.h"
+#include "platform/ui/UiWaitCursor.h"
 
 #include <QMainWindow>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <csignal>
 
 #include <filesystem>
 #include <thread>
@@ -171,6 +175,26 @@ TEST_F(StartupTest, AFailedTicketFallsBackToTheDialog) {
     // With the ticket but no mode only homework scanning goes.
     EXPECT_EQ(ScreenCommands(*app.MainFrame()), (std::set<int>{kCmdRoomScan, kCmdRoomBatchScan, kCmdBlankScan,
                                                                kCmdSiteScan, kCmdCheck, kCmdBatchRecognize}));
+}
+
+// Start-up ignores the file-size signal, so that a write beyond the limit fails like a full
+// disk; a server call of the UI thread (the login, held by the double) shows the wait cursor.
+TEST_F(StartupTest, FileSizeSignalIgnoredAndServerCallsShowTheWaitCursor) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::atomic<bool> waiting{false};
+    server->Script("/slogin", [&](const peers::Request&) {
+        waiting = ui::UiWaitCursor::Showing();
+        return peers::MakeLoginReply(login);
+    });
+    CTessalApp app;
+    ExpectPasswordLogin("U1");
+    ASSERT_TRUE(app.InitInstance(""));
+    EXPECT_TRUE(waiting.load());
+    EXPECT_FALSE(ui::UiWaitCursor::Showing());
+    struct sigaction action {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, StartUpEndsWithoutAWindow) {

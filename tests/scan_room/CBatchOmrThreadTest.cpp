@@ -102,18 +102,49 @@ TEST_F(BatchRooms, StoreFailureStopsWithTheRoomLoadedAndRestoreComesFirst) {
 }
 
 // A room whose examinees cannot be had is neither walked nor stored: its images stay in "scan",
-// the run stops and the status line says why.
-TEST_F(BatchRooms, RoomThatCannotBeLoadedStopsTheRunUnwalked) {
+// the status line says why and the run goes on with the next room. Handed out again, it is not
+// loaded again; at the end it is unlocked, or said to stay locked without the unlock right.
+TEST_F(BatchRooms, RoomThatCannotBeLoadedIsLeftForTheNextAndReleasedAtTheEnd) {
     PrepareRoom7();
+    owner.roomNo = "8";
+    WalkTestOwner::WriteImage(owner.Scan() / Img(1001, 1001));
+    owner.roomNo.clear();
+    server->ScriptSequence("/sbatchgetss",
+                           {peers::MakeRoomReply(7), peers::MakeRoomReply(7), peers::MakeRoomReply(8)});
+    server->Script("/sbatchunlockss", peers::MakeRoomReply(0));
+    owner.loadResult = -12;
+    owner.failingRoom = 7;
+    owner.loadError = "试室7的考生资料获取失败";
+    dlg.m_user.rights = "0000001";
+    owner.onClear = [&] { PressStop(); };
+    Run();
+    EXPECT_EQ(owner.calls, (Texts{"LoadRoomForWalk 7", "LoadRoomForWalk 8", "ProcessPage " + Img(1001, 1001),
+                                  "StashRoomForWalk", "ClearRoom"}));
+    EXPECT_NE(std::ranges::find(dlg.statusTexts, "试室7的考生资料获取失败"), dlg.statusTexts.end());
+    EXPECT_EQ(dlg.statusTexts.back(), "试室7的考生资料获取失败,未识别,图片仍在scan;已解锁");
+    EXPECT_EQ(dlg.roomTexts.back(), "批量识别停止!");
+    owner.roomNo = "7";
+    EXPECT_EQ(Names(owner.Scan()), (Texts{Img(1001, 1001), Img(1002, 1002)}));
+    const auto unlocks = server->Requests("/sbatchunlockss");
+    ASSERT_EQ(unlocks.size(), 1u);
+    EXPECT_EQ(unlocks[0].fields()->Texts(), (Texts{"2026", "03", "7"}));
+}
+
+// Without the unlock right the room stays locked, and the status line says where to unlock it.
+TEST_F(BatchRooms, RoomThatCannotBeLoadedStaysLockedWithoutTheRight) {
     server->Script("/sbatchgetss", peers::MakeRoomReply(7));
     owner.loadResult = -12;
     owner.loadError = "试室7的考生资料获取失败";
+    dlg.m_user.rights = "1111110111";
+    dlg.onText = [&](int, const std::string& text) {
+        if (text == "没有要识别的试室,暂停1秒")
+            PressStop();
+    };
     Run();
     EXPECT_EQ(owner.calls, Texts{"LoadRoomForWalk 7"});
-    EXPECT_EQ(dlg.statusTexts.back(), "试室7的考生资料获取失败");
-    EXPECT_EQ(dlg.roomTexts.back(), "批量识别停止!");
-    EXPECT_EQ(Names(owner.Scan()), (Texts{Img(1001, 1001), Img(1002, 1002)}));
-    EXPECT_EQ(server->Requests("/sbatchgetss").size(), 1u);
+    EXPECT_TRUE(server->Requests("/sbatchunlockss").empty());
+    EXPECT_EQ(dlg.statusTexts.back(),
+              "试室7的考生资料获取失败,未识别,图片仍在scan;没有解锁权限,请在试室选择中解锁");
 }
 
 // A stop in the middle of a room: the rest of its rows stay in "scan", the room is still

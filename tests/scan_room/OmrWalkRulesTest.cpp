@@ -31,6 +31,8 @@ TEST(OmrWalkRules, Texts) {
     EXPECT_EQ(NoRoomText(2, "连接服务器失败"), "获取试室失败:连接服务器失败,暂停2秒");
     EXPECT_EQ(StoreFailedText(7, -3, "试室已锁定"), "暂存试室7失败，返回值:-3 试室已锁定");
     EXPECT_EQ(StoreFailedText(7, -3, ""), "暂存试室7失败，返回值:-3");
+    EXPECT_EQ(UnloadedRoomsText({7, 9}, true, {9}, "试室正在识别"),
+              "试室7,9的考生资料获取失败,未识别,图片仍在scan;试室9解锁失败:试室正在识别");
     EXPECT_EQ(WalkDoneText(0, ""), "处理完成!");
     EXPECT_EQ(WalkDoneText(2, "1001_1001_5.jpg"),
               "处理完成!有2张图片未能移到备份,仍在原文件夹:1001_1001_5.jpg");

@@ -1,9 +1,10 @@
 #include "ScanScreenFixture.h"
 
+#include "app/SubjectScannerLists.h"
 #include "scan_room/CScanSetupView.h"
 #include "scan_room/ScanSetupRules.h"
-#include "app/SubjectScannerLists.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/peers/server/ServletReplies.h"
 
 #include <sys/stat.h>
 
@@ -151,6 +152,33 @@ TEST_F(ScanSetupViewTest, ShowsConvertsAndSavesTheSettings) {
     EXPECT_EQ(view->GetDlgItemText(1333), "取最大值");
     EXPECT_EQ(view->GetDlgItemText(1484), "");
     EXPECT_EQ(view->GetDlgItemText(1022), "200");
+}
+
+// A refused subject call does not keep the scanners from a category-10 user: both lists are
+// asked for, and every failure is shown in turn.
+TEST_F(ScanSetupViewTest, ScannersComeAfterARefusedSubjectCall) {
+    user.lb = 10;
+    server->Script("/squery", [](const peers::Request& r) {
+        const auto statements = peers::ParseQueryRequest(r.body);
+        if (statements.at(0).sql.find("tkm") != std::string::npos)
+            return peers::MakeFailure(-5, "科目表不可用");
+        if (statements.at(0).sql.find("TScaner") != std::string::npos)
+            return peers::MakeQueryReply(
+                {{{"SC01", "1", "一号机", "某厂"}, {"SC02", "2", "二号机", "某厂"}}});
+        return peers::MakeQueryReply(std::vector<peers::QueryRows>(statements.size()));
+    });
+    driver.ExpectMessageBox(ui::IDOK, "返回代码:-5\n错误信息:科目表不可用");
+    CScanSetupView* view = Open<CScanSetupView>(Screen::ScanSetup, kCmdScanSetup);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDlgItem(1222).GetCount(), 2);
+    EXPECT_EQ(view->GetDlgItemText(1222), "一号机");
+
+    server->Script("/squery", peers::MakeFailure(-12, "无法连接数据库"));
+    std::vector<Km> subjects;
+    std::vector<CScaner> scanners;
+    EXPECT_EQ(LoadSubjectsAndScanners(user, subjects, scanners),
+              (std::vector<std::string>{"返回代码:-12\n错误信息:无法连接数据库",
+                                        "返回代码:-12\n错误信息:无法连接数据库"}));
 }
 
 TEST_F(ScanSetupViewTest, VisibleTextsFit) {

@@ -300,18 +300,20 @@ TEST_F(ScanViewRoomTest, BatchRecognitionWalksTheRoomsTheServerHandsOut) {
     EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
     EXPECT_EQ(view->GetRoomNoText(), "");
 
-    // Room 7's examinees cannot be had.
+    // Room 7's examinees cannot be had: it is not walked, not loaded again when handed out again,
+    // and left locked for want of the unlock right, as the end of the run says.
     server->ClearRequests();
     server->Script("/sbatchgetss", peers::MakeRoomReply(7));
     server->FailQueries(-5, "数据库忙");
     const std::string scan = CParam::GetRoomScanDir(2026, "01", 7);
     ASSERT_TRUE(cv::imwrite(scan + "/1001_1001_5.jpg", cv::Mat(20, 20, CV_8UC1, cv::Scalar(255))));
-    runDialog({}, false);
-    EXPECT_EQ(status, "试室7的考生资料获取失败,返回值:-5\n数据库忙");
+    runDialog([&] { return server->Requests("/sbatchgetss").size() >= 2; }, true);
+    EXPECT_EQ(status, "试室7的考生资料获取失败,未识别,图片仍在scan;没有解锁权限,请在试室选择中解锁");
     EXPECT_TRUE(fs::exists(scan + "/1001_1001_5.jpg"));
     EXPECT_TRUE(server->Requests("/TmpScanSave").empty());
     EXPECT_TRUE(server->Requests("/sbatchfinish").empty());
-    EXPECT_EQ(server->Requests("/sbatchgetss").size(), 1u);
+    EXPECT_TRUE(server->Requests("/sbatchunlockss").empty());
+    EXPECT_EQ(view->GetRoomNoText(), "");
 }
 
 // Import of stashed room 4: its rows in their colours, column 10 from the records, and the log

@@ -25,6 +25,14 @@ TEST(ScanViewRules, CountingModeValues) {
         EXPECT_EQ(AdvanceNumberText(value), next) << value;
 }
 
+// Live pages recognise without the recognition flag; the answer-key page with it when
+// "checktype" is 1.
+TEST(ScanViewRules, RecognitionOptionsFromTheSettings) {
+    using RoomScanRules::RecognitionOptions;
+    EXPECT_EQ(RecognitionOptions(2, 0, 160, false), (std::array<int, 5>{2, -1, 1, 160, 0}));
+    EXPECT_EQ(RecognitionOptions(-1, 1, 128, true), (std::array<int, 5>{-1, -1, 0, 128, 1}));
+}
+
 TEST(ScanViewRules, CropLines) {
     CClips clip;
     ASSERT_TRUE(RoomScanRules::ParseCropLine("21 2 1 10 20 110 220 1 JPG 0", clip));

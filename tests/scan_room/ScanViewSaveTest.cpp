@@ -3,8 +3,12 @@
 #include "scan_room/RoomSaveRules.h"
 
 #include "common/CUtils.h"
+#include "data/CHttpUtils.h"
+#include "platform/ui/UiWaitCursor.h"
 
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -190,6 +194,7 @@ TEST_F(ScanViewSaveTest, Kind9SendsOnlyScannedRowsWithoutQuestions) {
 // and nothing is sent; earlier row changes stay.
 TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
     user.km.dtkface = 4;
+    ASSERT_TRUE(cv::imwrite(home.file("A4_150.jpg"), cv::Mat(300, 200, CV_8UC1, cv::Scalar(255))));
     CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     Texts partial = Row(2, "正在扫描", "0101");
@@ -208,6 +213,22 @@ TEST_F(ScanViewSaveTest, MissingPageAnsweredNoSendsNothing) {
     EXPECT_EQ(rows[1][4], "0101");
 }
 
+// Without the installed blank page a missing page cannot be stored: the check stops before it
+// asks anything of the rows, and no row, entry or request follows.
+TEST_F(ScanViewSaveTest, MissingBlankPageStopsTheCheckBeforeAnyRowChanges) {
+    user.km.dtkface = 2;
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    const std::vector<Texts> before = {Row(1, "未扫描", "00", "0", ""), Row(2, "正在扫描", "10")};
+    AddRows(*view, before);
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "空白卷图片不存在:\n" + home.file("A4_150.jpg"));
+    view->PressButton(1024);
+    EXPECT_TRUE(Servlets().empty());
+    EXPECT_TRUE(view->ScanLogs().empty());
+    EXPECT_EQ(ListRows(*view), before);
+}
+
 // Save-and-continue from the end of a run. A complete room without error images: marked
 // batch-scanned, saved, finished with 1, and the screen is empty.
 TEST_F(ScanViewSaveTest, SaveAndContinueSavesACompleteRoom) {
@@ -224,6 +245,48 @@ TEST_F(ScanViewSaveTest, SaveAndContinueSavesACompleteRoom) {
     EXPECT_EQ(FinishFlag(), 1);
     EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
     EXPECT_EQ(view->GetRoomNoText(), "");
+}
+
+// A refused "/sbatchfinish" after the save went in: the text says the results are saved and the
+// finish is not; the room stays, and the next save-and-continue sends only the finish.
+TEST_F(ScanViewSaveTest, RefusedFinishAfterASaveIsOwedNotCleared) {
+    server->ScriptSequence("/sbatchfinish",
+                           {peers::MakeFailure(-2, "试室未锁定"), peers::Reply().Int(1).Text("完成")});
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Done(1)});
+    std::string error;
+    EXPECT_EQ(view->SaveAndContinue(error), -2);
+    EXPECT_EQ(
+        error,
+        "扫描结果已保存,但试室的完成状态未能上报,请再次保存以重新上报\n返回代码: -2 \n信息: 试室未锁定");
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 1);
+    EXPECT_EQ(view->GetRoomNoText(), "12");
+
+    EXPECT_EQ(view->SaveAndContinue(error), 1) << error;
+    EXPECT_EQ(Servlets(), (Texts{"/batchScanSS", "/scansave", "/sbatchfinish", "/sbatchfinish"}));
+    EXPECT_EQ(FinishFlag(1), 1);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+}
+
+// A refused stash says so before the code; a refused finish after a stash keeps the room.
+TEST_F(ScanViewSaveTest, RefusedStashAndFinishSayWhatWentIn) {
+    server->ScriptSequence("/TmpScanSave",
+                           {peers::MakeFailure(-4, "试室已被锁定"), peers::Reply().Int(1).Text("ok")});
+    server->Script("/sbatchfinish", peers::MakeFailure(-2, "试室未锁定"));
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Row(1, "正在扫描", "10")});
+    std::string error;
+    driver.ExpectMessageBox(ui::IDYES, "有未识别学生，要先暂存继续扫描下一试室吗");
+    EXPECT_EQ(view->SaveAndContinue(error), -4);
+    EXPECT_EQ(error, "暂存失败,返回代码: -4 \n信息: 试室已被锁定");
+    driver.ExpectMessageBox(ui::IDYES, "有未识别学生，要先暂存继续扫描下一试室吗");
+    EXPECT_EQ(view->SaveAndContinue(error), -2);
+    EXPECT_EQ(
+        error,
+        "暂存数据已保存,但试室的完成状态未能上报,请再次保存以重新上报\n返回代码: -2 \n信息: 试室未锁定");
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 1);
 }
 
 // One error image: the room is stashed (after the question for an operator with right 8) and
@@ -301,14 +364,15 @@ TEST_F(ScanViewSaveTest, F4OfABatchScannerSavesAndContinues) {
     EXPECT_EQ(Servlets(), Texts{"/batchScanSS"});
 }
 
-// The stash command shows the server's text either way and changes nothing on the screen.
+// The stash command shows the answer either way, a refusal after "暂存失败" and its code, and
+// changes nothing on the screen.
 TEST_F(ScanViewSaveTest, StashShowsTheReplyAndKeepsTheRoom) {
     server->ScriptSequence("/TmpScanSave",
-                           {peers::MakeFailure(-4, "暂存失败"), peers::Reply().Int(1).Text("暂存成功")});
+                           {peers::MakeFailure(-4, "试室已被锁定"), peers::Reply().Int(1).Text("暂存成功")});
     CScanView* view = OpenRoom();
     ASSERT_NE(view, nullptr);
     AddRows(*view, {Done(1)});
-    for (const char* reply : {"暂存失败", "暂存成功"}) {
+    for (const char* reply : {"暂存失败,返回代码: -4 \n信息: 试室已被锁定", "暂存成功"}) {
         driver.ExpectMessageBox(ui::IDYES, "确实要暂存扫描结果吗?");
         driver.ExpectMessageBox(ui::IDOK, reply);
         view->SendCommand(32785); // "暂存扫描数据(&T)"
@@ -397,6 +461,26 @@ TEST_F(ScanViewSaveTest, MissingPagesConfirmedStoreBlankPages) {
     ASSERT_EQ(save.logs.size(), 2u);
     EXPECT_EQ((Texts{save.logs[0][1], save.logs[0][2], save.logs[1][1], save.logs[1][2], save.logs[1][3]}),
               (Texts{"1", "缺页", "3", "缺页", "第1页没有试卷!第3页没有试卷!"}));
+}
+
+// The save shows the wait cursor while the double holds it (through the hook the program sets
+// at start-up), and not after it.
+TEST_F(ScanViewSaveTest, SaveShowsTheWaitCursorWhileItRuns) {
+    CHttpUtils::SetRequestHook(ui::UiWaitCursor::Hook);
+    std::atomic<bool> waiting{false};
+    server->Script("/scansave", [&](const peers::Request&) {
+        waiting = ui::UiWaitCursor::Showing();
+        return peers::Reply().Int(1).Text("ok");
+    });
+    CScanView* view = OpenRoom();
+    ASSERT_NE(view, nullptr);
+    AddRows(*view, {Done(1)});
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
+    view->PressButton(1024);
+    CHttpUtils::SetRequestHook(nullptr);
+    EXPECT_TRUE(waiting.load());
+    EXPECT_FALSE(ui::UiWaitCursor::Showing());
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "ScanViewFixture.h"
 
 #include "platform/ui/UiIds.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiMenu.h"
 #include "platform/ui/UiScreenshot.h"
 
 #include "platform/ui/UiTestDriver.h"
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
 
 namespace {
 
@@ -21,6 +26,32 @@ TEST_F(ScanViewTest, OpensWithTheOperatorsSubjectAndItsLists) {
     EXPECT_EQ(view->GetDlgItemText(1039), "选择试室-F3");
     ExpectTextsFit(view->Widget());
     ui::UiScreenshot::Save(frame->Widget(), "room-screen-empty");
+    const QFont room = view->GetDlgItem(1049).Widget()->font();
+    EXPECT_EQ(room.family(), "黑体");
+    EXPECT_EQ(room.pixelSize(), 20);
+    EXPECT_EQ(room.weight(), QFont::ExtraLight) << "weight 200";
+}
+
+// The examinee-list menu's direct upload has its prompt in the string table, and hovering it
+// shows the prompt in the frame's status bar.
+TEST_F(ScanViewTest, DirectUploadPromptShowsInTheStatusBar) {
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    const auto spec = ui::UiLayout::LoadMenu(150);
+    ASSERT_TRUE(spec && !spec->items.empty());
+    QMenu menu(view->Widget());
+    ui::UiMenu::Fill(menu, spec->items[0]);
+    QAction* upload = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->data().toInt() == 32818)
+            upload = a;
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->statusTip().toStdString(), "不通过上传系统直接上传图片");
+    ui::UiMenu::ShowPrompts(menu, view->Widget());
+    menu.setActiveAction(upload);
+    auto* window = qobject_cast<QMainWindow*>(frame->Widget());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "不通过上传系统直接上传图片");
 }
 
 TEST(ScanViewRules, AbnormalNotes) {

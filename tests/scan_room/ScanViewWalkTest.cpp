@@ -109,6 +109,25 @@ TEST_F(ScanViewWalk, ProcessingAnErrorImageAgainTakesOnlyItsSideFile) {
     EXPECT_EQ(Column(view->ErrorList(), 2), std::vector<std::string>{"1005_1005_5.jpg"});
 }
 
+// A walk leaves the room's page numbering alone: the next live page is named after the pages
+// the room has received, as before the walk.
+TEST_F(ScanViewWalk, WalkKeepsTheRoomPageNumbering) {
+    ScanFirstExaminee(2, 3);
+    const std::string scan = RoomDir("scan");
+    fs::create_directories(scan);
+    Write(scan + "/2001_2001_5.jpg", Page(0, "20260002"));
+    view->PressButton(1232);
+    Select(view->GetUnrecognisedList(), 0);
+    ExpectWalk();
+    view->PressButton(1230);
+    ASSERT_EQ(Cell(1, CScanView::kColProgress), "10");
+
+    ScanAgain({Page(1, "20260002")});
+    EXPECT_EQ(Cell(1, CScanView::kColProgress), "11");
+    EXPECT_EQ(Matching(Names(RoomDir("backup")), "1003_1001_[0-9]+\\.jpg").size(), 1u);
+    EXPECT_EQ(view->GetDlgItemText(1092), "扫描结束!试室已扫页数:3,当次扫描页数:1");
+}
+
 // "指定考生号识别": every page of the next run is the chosen examinee's, whatever the sheets say;
 // afterwards the screen recognises examinees again.
 TEST_F(ScanViewWalk, NextRunTakenAsTheSelectedExaminee) {

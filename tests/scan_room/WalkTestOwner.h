@@ -114,7 +114,7 @@ public:
         Note("LoadRoomForWalk");
         calls.push_back("LoadRoomForWalk " + std::to_string(room));
         roomNo = std::to_string(room);
-        if (loadResult != 1) {
+        if (loadResult != 1 && (failingRoom == 0 || failingRoom == room)) {
             errorText = loadError;
             return loadResult;
         }
@@ -162,6 +162,7 @@ public:
     std::set<std::string> failNames;
     int loadResult = 1;
     std::string loadError;
+    int failingRoom = 0; // with loadResult: the one room that fails to load, 0 every room
     int stashResult = 1;
     std::string stashError;
     std::function<void(const std::string&)> onProcess;

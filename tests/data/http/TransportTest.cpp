@@ -87,10 +87,11 @@ TEST_F(Transport, ServerCodesAndTextsComeBackUnchanged) {
 }
 
 TEST_F(Transport, ClosedPortFailsPromptly) {
-    PointAt(peers::UnusedPort());
+    const int port = peers::UnusedPort();
+    PointAt(port);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WSClient::ChangePassword(error, "u", "a", "b"), -12);
-    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(error.starts_with("无法连接服务器:127.0.0.1:" + std::to_string(port) + " (")) << error;
     EXPECT_LE(error.size(), 99u);
     // Refused at once, retry included; far below the connect time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));

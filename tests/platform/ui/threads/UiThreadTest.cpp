@@ -2,11 +2,14 @@
 
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiTimer.h"
+#include "platform/ui/UiWaitCursor.h"
 #include "platform/ui/UiWorker.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace ui;
 
@@ -104,6 +107,37 @@ TEST_F(UiTest, WorkerStopsOnRequestAndTimersTick) {
     worker.Join();
     EXPECT_FALSE(worker.Running());
     EXPECT_GT(rounds.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The wait cursor: guards of the UI thread nest and show it until the last ends; a worker's
+// hook calls leave it alone.
+TEST_F(UiTest, WaitCursorNestsOnTheUiThreadOnly) {
+    ASSERT_FALSE(UiWaitCursor::Showing());
+    {
+        UiWaitCursor outer;
+        UiWaitCursor::Hook(true);
+        EXPECT_TRUE(UiWaitCursor::Showing());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        UiWaitCursor::Hook(false);
+        EXPECT_TRUE(UiWaitCursor::Showing());
+    }
+    EXPECT_FALSE(UiWaitCursor::Showing());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    std::atomic<bool> seen{true};
+    std::thread([&] {
+        UiWaitCursor::Hook(true);
+        UiWaitCursor guard;
+        seen = UiWaitCursor::Showing();
+        UiWaitCursor::Hook(false);
+    }).join();
+    EXPECT_FALSE(seen.load());
+    EXPECT_FALSE(UiWaitCursor::Showing());
 }
 
 } // namespace
