@@ -1,6 +1,9 @@
 #include "scan_room/CScanSSView.h"
 
 #include "app/CMainFrame.h"
+#include "app/FormGrowLayout.h"
+#include "app/SubjectScannerLists.h"
+#include "app/SubjectTemplate.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
@@ -17,11 +20,8 @@
 #include "recognition/TPaperPage.h"
 #include "scan_room/CBatscanSsConfirmDlg.h"
 #include "scan_room/CSelectSSDLG.h"
-#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 #include "scan_room/ScanSetupRules.h"
-#include "app/SubjectScannerLists.h"
-#include "app/SubjectTemplate.h"
 
 #include <fmt/format.h>
 
@@ -109,11 +109,13 @@ void CScanSSView::LayOut() {
     };
     add(1344, 1, 0);
     add(1335, 1, 0);
-    add(1345, 1, 1);
-    add(1346, 0, 1);
-    add(1225, 0, 1);
-    add(1320, 0.5, 1);
-    add(1321, 0.5, 1, 0.5);
+    add(1345, 0.75, 1, 0.25);
+    // The image list takes a quarter of the extra width, the two pages share the rest.
+    add(1346, 0.25, 1);
+    add(1225, 0.25, 1);
+    add(1180, 0, 0, 0.25);
+    add(1320, 0.375, 1, 0.25);
+    add(1321, 0.375, 1, 0.625);
     add(1227, 0, 0, 0, 1);
     add(1223, 0, 0, 0, 1);
     m_layout = layout;

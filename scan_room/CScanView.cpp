@@ -3,6 +3,7 @@
 #include "scan_room/CScanView.h"
 
 #include "app/CMainFrame.h"
+#include "app/FormGrowLayout.h"
 #include "common/CParam.h"
 #include "data/LCClient.h"
 #include "data/WSClient.h"
@@ -12,12 +13,12 @@
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiMenu.h"
 #include "recognition/TMbTemplate.h"
-#include "app/FormGrowLayout.h"
 #include "scan_room/RoomBatchRules.h"
 
 #include <fmt/format.h>
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -202,12 +203,18 @@ void CScanView::LayOut() {
     };
     add(1344, 1, 0);
     add(137, 1, 1);
-    add(1347, 0, 1);
-    add(1178, 0, 1);
+    // The image lists take a quarter of the extra width, so that the error messages can be read.
+    add(1347, 0.25, 1);
+    add(1233, 0.25, 0);
+    add(1178, 0.25, 1);
     add(1182, 0, 0, 0, 1);
     add(1209, 0, 0, 0, 1);
-    add(1348, 1, 1);
-    add(1320, 1, 1);
+    add(1348, 0.75, 1, 0.25);
+    add(1483, 0, 0, 0.25);
+    for (auto* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->text() == "查看指定页图片")
+            layout->Add(label, 0, 0, 0.25);
+    add(1320, 0.75, 1, 0.25);
     add(1349, 0, 1, 1);
     add(1034, 0, 1, 1);
     m_layout = layout;

@@ -26,6 +26,17 @@ TEST_F(UiTest, LayoutParsesControlsAndRefusesBrokenOnes) {
     EXPECT_NE(error.find("31337"), std::string::npos);
 }
 
+TEST(UiLayout, ColumnsOfAListEntryArePartedByRunsOfBlanks) {
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(UiLayout::SplitColumns("座位号   考生号      姓名"), (Cells{"座位号", "考生号", "姓名"}));
+    EXPECT_EQ(UiLayout::SplitColumns("07        440100007        李四"), (Cells{"07", "440100007", "李四"}));
+    EXPECT_EQ(UiLayout::SplitColumns("张 三  1"), (Cells{"张 三", "1"})) << "one blank stays inside a cell";
+    EXPECT_EQ(UiLayout::SplitColumns("        x"), (Cells{"", "x"}))
+        << "an empty first field keeps its column";
+    EXPECT_EQ(UiLayout::SplitColumns("a  "), Cells{"a"});
+    EXPECT_TRUE(UiLayout::SplitColumns("").empty());
+}
+
 TEST(UiLayout, DialogUnitsAndKeyNames) {
     EXPECT_EQ(UiLayout::UnitsToPixelsX(4), 6);
     EXPECT_EQ(UiLayout::UnitsToPixelsY(8), 13);
