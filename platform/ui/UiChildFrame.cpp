@@ -35,6 +35,8 @@ public:
     FormScroller(QWidget* form, QWidget* parent) : QScrollArea(parent), design_(form->size()) {
         form->setMinimumSize(design_);
         setFrameShape(QFrame::NoFrame);
+        // The keys go to the form's controls, where the view's key hook sees them.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setWidget(form);
     }
