@@ -113,7 +113,7 @@ std::unique_ptr<QImage> CImageViewCtrl::CreateBitmapFromDIB(const void* dib) {
 }
 
 void CImageViewCtrl::MeasureClient() {
-    m_clientRect = RECT{0, 0, m_wnd ? m_wnd->width() : 0, m_wnd ? m_wnd->height() : 0};
+    m_clientRect = RECT{0, 0, m_wnd ? m_wnd->ClientWidth() : 0, m_wnd ? m_wnd->ClientHeight() : 0};
 }
 
 int CImageViewCtrl::SetBitmap(std::unique_ptr<QImage> bitmap) {
@@ -172,8 +172,8 @@ void CImageViewCtrl::ClearDisplay() {
     if (!m_keepZoom)
         m_origin = {0, 0};
     if (m_surface.IsNull())
-        m_surface.Resize(std::max(1, m_wnd ? m_wnd->width() : 1), std::max(1, m_wnd ? m_wnd->height() : 1),
-                         kGray);
+        m_surface.Resize(std::max(1, m_wnd ? m_wnd->ClientWidth() : 1),
+                         std::max(1, m_wnd ? m_wnd->ClientHeight() : 1), kGray);
     MeasureClient();
     m_surface.FillRect(0, 0, m_clientRect.right + m_origin.x, m_clientRect.bottom + m_origin.y, kGray);
     if (m_wnd)

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -18,6 +19,21 @@ QColor ToQColor(ui::UiColor c) {
 }
 ui::UiColor FromQColor(const QColor& c) {
     return ui::UiRgb(c.red(), c.green(), c.blue());
+}
+
+// Relative luminance of an sRGB colour.
+double Luminance(ui::UiColor c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(ui::UiRed(c)) + 0.7152 * channel(ui::UiGreen(c)) +
+           0.0722 * channel(ui::UiBlue(c));
+}
+
+double Contrast(ui::UiColor a, ui::UiColor b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool AllDigits(const std::string& s) {
@@ -83,11 +99,18 @@ public:
         painter->fillRect(r, ToQColor(owner_.CellBackColor(row, index.column())));
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
-            painter->setPen(ToQColor(owner_.CellTextColor(row, index.column())));
+            painter->setFont(option.font); // the list's own font, that of its form
+            painter->setPen(ToQColor(ReadableTextColor(owner_.CellTextColor(row, index.column()),
+                                                       owner_.CellBackColor(row, index.column()))));
             const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             const Qt::Alignment h =
                 align & Qt::AlignHorizontal_Mask ? align & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
             painter->drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), text);
+        }
+        if (owner_.HasGridLines()) {
+            painter->setPen(option.palette.color(QPalette::Mid));
+            painter->drawLine(r.topRight(), r.bottomRight());
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
         }
         painter->restore();
     }
@@ -202,6 +225,14 @@ int CSortListCtrl::SetRowColor(int row, ui::UiColor text, ui::UiColor back) {
     for (int c = 0; c < m_columnCount; ++c)
         SetItemColor(row, c, text, back);
     return 1;
+}
+
+ui::UiColor CSortListCtrl::ReadableTextColor(ui::UiColor text, ui::UiColor back) {
+    constexpr double kReadable = 4.5;
+    if (Contrast(text, back) >= kReadable)
+        return text;
+    const ui::UiColor black = ui::UiRgb(0, 0, 0), white = ui::UiRgb(255, 255, 255);
+    return Contrast(black, back) >= Contrast(white, back) ? black : white;
 }
 
 ui::UiColor CSortListCtrl::CellTextColor(int row, int column) const {

@@ -47,6 +47,9 @@ public:
 
     // Colours used for a cell: its own, the defaults, or the selection colours on a selected row.
     ui::UiColor CellTextColor(int row, int column) const;
+    // The colour a cell's text is drawn in: text itself where it stands out on back well enough
+    // to read (a contrast ratio of 4.5), else black or white, whichever stands out more.
+    static ui::UiColor ReadableTextColor(ui::UiColor text, ui::UiColor back);
     ui::UiColor CellBackColor(int row, int column) const;
 
     enum class CompareKind { Number, Date, Separated, Text };

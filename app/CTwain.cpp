@@ -153,7 +153,9 @@ int CTwain::SelectSource() {
     return 0;
 }
 
-TW_INT32 CTwain::ChooseForManager(void*, const TW_IDENTITY* sources, TW_INT32 count, TW_INT32 current) {
+namespace {
+
+std::vector<std::string> SourceNames(const TW_IDENTITY* sources, TW_INT32 count) {
     std::vector<std::string> names;
     for (TW_INT32 i = 0; i < count; ++i) {
         std::string name = textOf(sources[i].ProductName);
@@ -163,7 +165,30 @@ TW_INT32 CTwain::ChooseForManager(void*, const TW_IDENTITY* sources, TW_INT32 co
             name += "  (" + maker + (maker.empty() || family.empty() ? "" : " ") + family + ")";
         names.push_back(std::move(name));
     }
-    const auto chosen = ui::UiCommonDialogs::ChooseFromList("选择扫描仪", names, current < 0 ? 0 : current);
+    return names;
+}
+
+} // namespace
+
+// The chooser shows at once; the scanners of a listing still under way come in as it ends.
+TW_INT32 CTwain::ChooseForManager(void* context, const TW_IDENTITY* sources, TW_INT32 count, TW_INT32 current,
+                                  TW_LISTPROC refresh, void* list) {
+    ui::UiCommonDialogs::MoreItems more;
+    if (refresh)
+        more = [refresh, list](bool& complete) -> std::optional<std::vector<std::string>> {
+            const TW_IDENTITY* latest = nullptr;
+            TW_INT32 n = 0;
+            TW_BOOL done = 1;
+            const bool changed = refresh(list, &latest, &n, &done) == 1;
+            complete = done != 0;
+            if (!changed)
+                return std::nullopt;
+            return SourceNames(latest, n);
+        };
+    auto* self = static_cast<CTwain*>(context);
+    const auto chosen = ui::UiCommonDialogs::ChooseFromList(
+        "选择扫描仪", SourceNames(sources, count), current < 0 ? 0 : current,
+        self ? self->window_.Widget() : nullptr, std::move(more));
     return chosen ? *chosen : -1;
 }
 

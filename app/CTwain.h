@@ -122,7 +122,7 @@ public:
 private:
     static void PostFromManager(void* context, const TW_MSG* message);
     static TW_INT32 ChooseForManager(void* context, const TW_IDENTITY* sources, TW_INT32 count,
-                                     TW_INT32 current);
+                                     TW_INT32 current, TW_LISTPROC refresh, void* list);
     bool TakeMessage(TW_MSG& message);
     bool HasMessage();
 

@@ -119,6 +119,7 @@ bool CKsImageDLG::OnInitDialog() {
     m_results.SubclassDlgItem(IDC_RESULTS, *this);
     m_results.SetHeadings("识别区域,81;识别结果,168;  ,20;识别区域,81;识别结果,168");
     m_results.Widget()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_results.SetGridLines(true);
     ShowPageResults("1", section);
     DrawPageResult("1");
     GetDlgItem(IDC_MODIFY).EnableWindow(true);

@@ -33,6 +33,7 @@ bool COmrDialog::OnInitDialog() {
 void COmrDialog::InitList() {
     for (const auto& [title, width] : {std::pair<const char*, int>{"识别域", 120}, {"识别结果", 480}})
         m_list.SetHeadings(std::string(title) + "," + std::to_string(width));
+    m_list.SetGridLines(true);
     if (auto* list = m_list.Widget()) {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setAllColumnsShowFocus(true);

@@ -47,7 +47,9 @@ bool Pack::OnInitDialog() {
     m_texts.page = m_omr.page;
     m_texts.answers = m_omr.kgstr;
     m_texts.ab = m_omr.ab;
-    m_message = m_omr.msg;
+    // The caller's failure text (an acceptance refusal) says more than the record's own message.
+    if (m_message.empty())
+        m_message = m_omr.msg;
     GetDlgItem(IDC_ANSWERS).EnableWindow(false); // only "..." changes the answers
     GetDlgItem(IDC_MESSAGE).SetTextColor(ui::UiRgb(255, 0, 0));
     ui::UiWnd ab = GetDlgItem(IDC_AB);

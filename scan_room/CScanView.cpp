@@ -3,6 +3,7 @@
 #include "scan_room/CScanView.h"
 
 #include "app/CMainFrame.h"
+#include "app/FormGrowLayout.h"
 #include "common/CParam.h"
 #include "data/LCClient.h"
 #include "data/WSClient.h"
@@ -15,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -173,14 +176,22 @@ void CScanView::LayOut() {
     LayOutForm(1344, 137,
                {{1344, 1, 0},
                 {137, 1, 1},
-                {1347, 0, 1},
-                {1178, 0, 1},
+                // The image lists take a quarter of the extra width, so that the error messages
+                // can be read.
+                {1347, 0.25, 1},
+                {1233, 0.25, 0},
+                {1178, 0.25, 1},
                 {1182, 0, 0, 0, 1},
                 {1209, 0, 0, 0, 1},
-                {1348, 1, 1},
-                {1320, 1, 1},
+                {1348, 0.75, 1, 0.25},
+                {1483, 0, 0, 0.25},
+                {1320, 0.75, 1, 0.25},
                 {1349, 0, 1, 1},
                 {1034, 0, 1, 1}});
+    if (m_layout)
+        for (auto* label : Widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == "查看指定页图片")
+                m_layout->Add(label, 0, 0, 0.25);
 }
 
 void CScanView::LoadSubjects() {

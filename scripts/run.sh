@@ -12,7 +12,10 @@
 # TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
 # chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
-# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program.
+# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program;
+# then logs in again as BATCH, takes room 1 on the batch-room screen and scans the sheets there
+# (<file>-batch-end.png of the end-of-run dialog, <file>-batch-room.png of the screen after it), opens
+# the blank-sheet screen (<file>-blank.png) and ends the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -136,6 +139,30 @@ export DISPLAY
 "$exe" "$@" &
 app=$!
 pids=("$app" "${pids[@]}")
+# Types the login of user $1 and waits for the main window with its first screen laid out.
+login_as() {
+  local login
+  login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
+  [ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
+  sleep 1
+  xdotool windowfocus --sync "$login"
+  xdotool key --clearmodifiers Tab
+  xdotool type --delay 20 "$1"
+  xdotool key --clearmodifiers Tab
+  xdotool type --delay 20 demo2026
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 100); do
+    xdotool search --name '用户登录' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  sleep 3
+  kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
+  if xdotool search --name '用户登录' >/dev/null 2>&1; then
+    import -window root "$shot"
+    echo "run: the login of $1 failed; the screen is in $shot" >&2
+    exit 1
+  fi
+}
 if [ "${TESSAL_DEMO_LOGIN:-}" = template ]; then
   # The ticket logs in without a dialog, straight into the template maker on page 1; then a group of
   # the tree (S#1-5) is clicked, which draws its grid, and a rectangle drawn on the page opens
@@ -152,26 +179,8 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = template ]; then
   echo "run: screenshots in $shot, ${shot%.png}-group.png and ${shot%.png}-point.png"
   exit 0
 fi
-login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
-[ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$login"
-xdotool key --clearmodifiers Tab
-xdotool type --delay 20 DEMO
-xdotool key --clearmodifiers Tab
-xdotool type --delay 20 demo2026
-xdotool key --clearmodifiers Return
-for _ in $(seq 100); do
-  xdotool search --name '用户登录' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-sleep 2
-kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
+login_as DEMO
 import -window root "$shot"
-if xdotool search --name '用户登录' >/dev/null 2>&1; then
-  echo "run: the demo login failed; the screen is in $shot" >&2
-  exit 1
-fi
 # Then the scanner chooser (设置 > 选择扫描仪), which offers the image-folder source.
 main=$(xdotool search --onlyvisible --pid "$app" | head -1)
 xdotool windowfocus --sync "$main" 2>/dev/null || true
@@ -179,7 +188,7 @@ xdotool key --clearmodifiers alt+e
 sleep 0.5
 # The popup's second item, 选择扫描仪 (the popup does not take the keyboard without a window manager).
 xdotool mousemove 140 61 sleep 0.3 click 1
-# The chooser lists the SANE devices first, which can take some seconds.
+# The chooser shows at once and fills in the SANE devices as their listing ends.
 timeout 30 xdotool search --sync --onlyvisible --name '扫描仪' >/dev/null 2>&1 || true
 sleep 0.5
 import -window root "${shot%.png}-scanner.png"
@@ -191,15 +200,50 @@ sleep 0.5
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 # The button "扫描-F2" of the maximised screen, at the top left of the main window.
 xdotool mousemove 52 91 sleep 0.3 click 1
-if timeout 120 xdotool search --sync --onlyvisible --name '批量扫描识别完成确认' >/dev/null 2>&1; then
+# Waits for the end-of-run dialog titled $1, pictures it in $2 and closes it with the key $3; fails
+# when the dialog does not come.
+picture_run_end() {
+  timeout 120 xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1 || return 1
   sleep 1
-  import -window root "${shot%.png}-run-end.png"
-  xdotool key --clearmodifiers F8
+  import -window root "$2"
+  xdotool key --clearmodifiers "$3"
   sleep 1
+}
+if picture_run_end '批量扫描识别完成确认' "${shot%.png}-run-end.png" F8; then
   import -window root "${shot%.png}-room.png"
-  echo "run: screenshots in $shot, ${shot%.png}-scanner.png, ${shot%.png}-run-end.png and ${shot%.png}-room.png"
 else
   import -window root "${shot%.png}-room.png"
   echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-room.png" >&2
   exit 1
 fi
+
+# Then the other scanning screens, as user BATCH: the program ends and starts again.
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+"$exe" "$@" &
+app=$!
+pids=("$app" "${pids[@]}")
+login_as BATCH
+main=$(xdotool search --onlyvisible --pid "$app" | head -1)
+# The batch-room screen (试室批量扫描(&S) on the menu bar), room 1 taken with F3 ("选择试室"), then F2.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt+s
+sleep 2
+xdotool key --clearmodifiers F3
+if timeout 20 xdotool search --sync --onlyvisible --name '^选择试室$' >/dev/null 2>&1; then
+  sleep 0.5
+  xdotool type --delay 20 1
+  xdotool key --clearmodifiers Return
+  sleep 1
+fi
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers F2
+picture_run_end '^批量扫描完成确认$' "${shot%.png}-batch-end.png" Escape ||
+  echo "run: the batch-room run did not end with its dialog" >&2
+import -window root "${shot%.png}-batch-room.png"
+# The blank-sheet screen (空白卷扫描(&B)), with its subject and page types.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt+b
+sleep 2
+import -window root "${shot%.png}-blank.png"
+echo "run: screenshots in $shot and ${shot%.png}-{scanner,run-end,room,batch-end,batch-room,blank}.png"

@@ -11,7 +11,7 @@ PACKAGES=(
   libxml2-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   unixodbc unixodbc-dev odbc-postgresql postgresql-15 postgresql-15-orafce
-  qt6-base-dev libgl-dev fonts-wqy-microhei fonts-noto-cjk
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei fonts-noto-cjk
   libsane-dev libsane1 sane-utils
   libgsf-1-dev libfreexl-dev python3 python3-xlrd gnumeric
 )

@@ -64,11 +64,59 @@ TW_UINT16 DataSourceManager::fail(Application& app, TW_UINT16 condition) {
     return TWRC_FAILURE;
 }
 
+DataSourceManager::~DataSourceManager() {
+    if (listingThread_.joinable())
+        listingThread_.join();
+}
+
+void DataSourceManager::startListing() {
+    if (!saneReady_ || listing_)
+        return;
+    if (listingThread_.joinable())
+        listingThread_.join(); // finished: its listing was taken
+    auto listing = std::make_shared<Listing>();
+    listing_ = listing;
+    listingThread_ = std::thread([listing] {
+        std::vector<SaneSource::Device> devices = SaneSource::devices();
+        std::lock_guard guard(listing->mutex);
+        listing->devices = std::move(devices);
+        listing->done = true;
+        listing->finished.notify_all();
+    });
+}
+
+bool DataSourceManager::adoptListing(bool wait) {
+    if (!listing_)
+        return false;
+    std::unique_lock guard(listing_->mutex);
+    if (wait)
+        listing_->finished.wait(guard, [this] { return listing_->done; });
+    if (!listing_->done)
+        return false;
+    const auto same = [](const SaneSource::Device& a, const SaneSource::Device& b) {
+        return a.name == b.name && a.vendor == b.vendor && a.model == b.model;
+    };
+    const bool changed = !listed_ || !std::equal(devices_.begin(), devices_.end(), listing_->devices.begin(),
+                                                 listing_->devices.end(), same);
+    devices_ = std::move(listing_->devices);
+    listed_ = true;
+    guard.unlock();
+    listing_.reset();
+    return changed;
+}
+
 std::vector<DataSourceManager::Listed> DataSourceManager::listSources(bool refresh) {
+    // A listing under way is waited for rather than run twice: SANE is asked from one thread
+    // at a time.
+    adoptListing(true);
     if (saneReady_ && (refresh || !listed_)) {
         devices_ = SaneSource::devices();
         listed_ = true;
     }
+    return knownSources();
+}
+
+std::vector<DataSourceManager::Listed> DataSourceManager::knownSources() const {
     std::vector<Listed> list;
     if (saneReady_)
         for (const SaneSource::Device& device : devices_)
@@ -167,8 +215,8 @@ TW_UINT16 DataSourceManager::closeDsm(TW_UINT32 id) {
 }
 
 TW_UINT16 DataSourceManager::getDefault(Application& app, TW_IDENTITY* out) {
-    const std::vector<Listed> list = listSources(false);
     const std::string remembered = DsmSettings::load().defaultSource;
+    const std::vector<Listed> list = remembered == kFolderSourceName ? knownSources() : listSources(false);
     const Listed* chosen = nullptr;
     for (const Listed& entry : list)
         if (textOf(entry.identity.ProductName) == remembered)
@@ -184,22 +232,28 @@ TW_UINT16 DataSourceManager::getDefault(Application& app, TW_IDENTITY* out) {
 TW_UINT16 DataSourceManager::userSelect(Application& app, TW_IDENTITY* inout) {
     if (!app.window.choose)
         return fail(app, TWCC_OPERATIONERROR);
-    const std::vector<Listed> list = listSources(true);
-    std::vector<TW_IDENTITY> identities;
+    // The chooser shows what is known now and takes the devices of a fresh listing as it ends.
+    adoptListing(false);
+    startListing();
+    offered_.clear();
     TW_INT32 current = -1;
     std::string marked = textOf(inout->ProductName);
     if (marked.empty())
         marked = DsmSettings::load().defaultSource;
-    for (const Listed& entry : list) {
+    for (const Listed& entry : knownSources()) {
         if (textOf(entry.identity.ProductName) == marked)
-            current = static_cast<TW_INT32>(identities.size());
-        identities.push_back(entry.identity);
+            current = static_cast<TW_INT32>(offered_.size());
+        offered_.push_back(entry.identity);
     }
-    const TW_INT32 picked = app.window.choose(app.window.context, identities.data(),
-                                              static_cast<TW_INT32>(identities.size()), current);
-    if (picked < 0 || picked >= static_cast<TW_INT32>(identities.size()))
+    const std::vector<TW_IDENTITY> first = offered_;
+    const TW_INT32 picked =
+        app.window.choose(app.window.context, first.data(), static_cast<TW_INT32>(first.size()), current,
+                          &DataSourceManager::refreshChooser, this);
+    const std::vector<TW_IDENTITY> shown = std::move(offered_);
+    offered_.clear();
+    if (picked < 0 || picked >= static_cast<TW_INT32>(shown.size()))
         return TWRC_CANCEL;
-    *inout = identities[static_cast<std::size_t>(picked)];
+    *inout = shown[static_cast<std::size_t>(picked)];
     // The choice becomes the default for every later opening, in this run and the next.
     DsmSettings settings = DsmSettings::load();
     settings.defaultSource = textOf(inout->ProductName);
@@ -207,9 +261,29 @@ TW_UINT16 DataSourceManager::userSelect(Application& app, TW_IDENTITY* inout) {
     return TWRC_SUCCESS;
 }
 
+TW_INT32 DataSourceManager::refreshChooser(void* self, const TW_IDENTITY** sources, TW_INT32* count,
+                                           TW_BOOL* done) {
+    auto& manager = *static_cast<DataSourceManager*>(self);
+    std::lock_guard guard(manager.lock_);
+    const bool changed = manager.adoptListing(false);
+    if (changed) {
+        manager.offered_.clear();
+        for (const Listed& entry : manager.knownSources())
+            manager.offered_.push_back(entry.identity);
+    }
+    if (sources)
+        *sources = manager.offered_.data();
+    if (count)
+        *count = static_cast<TW_INT32>(manager.offered_.size());
+    if (done)
+        *done = manager.listing_ ? 0 : 1;
+    return changed ? 1 : 0;
+}
+
 TW_UINT16 DataSourceManager::openSource(Application& app, TW_IDENTITY* identity) {
     const std::string wanted = textOf(identity->ProductName);
-    std::vector<Listed> list = listSources(false);
+    // The folder source is there without asking SANE.
+    std::vector<Listed> list = wanted == kFolderSourceName ? knownSources() : listSources(false);
     const auto named = [&](const Listed& entry) { return textOf(entry.identity.ProductName) == wanted; };
     if (std::none_of(list.begin(), list.end(), named))
         list = listSources(true); // plugged in since the list was made

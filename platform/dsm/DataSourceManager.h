@@ -3,10 +3,12 @@
 // then the folder source) and the default source the operator chose last.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dsm/DsmEntry.h"
@@ -34,11 +36,28 @@ private:
         std::string device; // SANE device name; empty for the folder source
     };
 
+    // A listing of the SANE devices on a thread of its own.
+    struct Listing {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::vector<SaneSource::Device> devices;
+    };
+
     DataSourceManager() = default;
+    ~DataSourceManager();
 
     // Asking SANE for its devices can take seconds, so the list is kept and asked
     // again only when the operator opens the chooser or a wanted source is missing.
+    // The folder source never waits for it: it is opened, and is the default, without
+    // a listing; the chooser shows at once and takes the devices as the listing ends.
     std::vector<Listed> listSources(bool refresh);
+    std::vector<Listed> knownSources() const;
+    void startListing();
+    // Takes the devices of a finished listing; with wait, waits for one under way first.
+    // True when the known devices changed.
+    bool adoptListing(bool wait);
+    static TW_INT32 refreshChooser(void* self, const TW_IDENTITY** sources, TW_INT32* count, TW_BOOL* done);
     TW_UINT16 managerCall(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     TW_UINT16 sourceCall(Application& app, DsmSource& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,
                          TW_MEMREF data);
@@ -60,4 +79,7 @@ private:
     bool saneReady_ = false;
     bool listed_ = false;
     std::vector<SaneSource::Device> devices_;
+    std::shared_ptr<Listing> listing_; // under way or not yet taken; null otherwise
+    std::thread listingThread_;
+    std::vector<TW_IDENTITY> offered_; // the list the open chooser shows
 };

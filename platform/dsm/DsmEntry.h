@@ -116,13 +116,22 @@ struct TW_EVENT {
 // callbacks are plain functions with the application's context as first
 // argument; the memory functions are the application's own, so that the blocks
 // the manager hands over can be locked and freed there.
+// The chooser's way to a source list that is still growing: the latest list (valid until the
+// next call or the chooser's return) and 1 when it changed since the last call, else 0; done is
+// set once no further change will come.
+using TW_LISTPROC = TW_INT32 (*)(void* list, const TW_IDENTITY** sources, TW_INT32* count, TW_BOOL* done);
+
 struct TW_WINDOW {
     void* window;  // the application's window, opaque to the manager
     void* context; // handed back with every callback
     // Queues a message for the UI thread; callable from any thread.
     void (*post)(void* context, const TW_MSG* message);
-    // Shows the source chooser; returns the chosen index, or -1 when cancelled.
-    TW_INT32 (*choose)(void* context, const TW_IDENTITY* sources, TW_INT32 count, TW_INT32 current);
+    // Shows the source chooser at once on the sources given; while it is up it asks refresh
+    // (with list) for the rest of the list. Returns the chosen index in the latest list handed
+    // over, or -1 when cancelled. Called and calling back on the UI thread.
+    TW_INT32 (*choose)
+    (void* context, const TW_IDENTITY* sources, TW_INT32 count, TW_INT32 current, TW_LISTPROC refresh,
+     void* list);
     HGLOBAL (*alloc)(std::size_t bytes);
     void* (*lock)(HGLOBAL handle);
     bool (*unlock)(HGLOBAL handle);

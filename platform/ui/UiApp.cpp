@@ -9,12 +9,29 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdlib>
 
 namespace ui {
+
+namespace {
+
+// Qt's own dialogs (the file chooser, the standard buttons) in Chinese. Without Debian's
+// translation file they stay in English; the message boxes and the scanner chooser name their
+// buttons themselves (UiCommonDialogs).
+void InstallQtTranslation() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
 
 void UiApp::Ensure() {
     if (QCoreApplication::instance() != nullptr)
@@ -27,6 +44,7 @@ void UiApp::Ensure() {
     // application is made, and the accelerators' key filter must come before any dialog's.
     UiFonts::PrepareFontConfig();
     new QApplication(argc, argv);
+    InstallQtTranslation();
     UiFonts::SetApplicationFont();
     UiAccelerators::Install();
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 
 namespace ui {
 
@@ -24,6 +25,28 @@ protected:
 private:
     UiChildFrame& owner_;
 };
+
+namespace {
+
+// Holds the form: it grows with the frame beyond its design size and scrolls below it. Its size
+// hint is the design size, so a frame's normal size is that of its form.
+class FormScroller : public QScrollArea {
+public:
+    FormScroller(QWidget* form, QWidget* parent) : QScrollArea(parent), design_(form->size()) {
+        form->setMinimumSize(design_);
+        setFrameShape(QFrame::NoFrame);
+        // The keys go to the form's controls, where the view's key hook sees them.
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setWidget(form);
+    }
+    QSize sizeHint() const override { return design_; }
+
+private:
+    QSize design_;
+};
+
+} // namespace
 
 UiChildFrame::UiChildFrame(UiMainFrame& main, std::unique_ptr<UiDialog> view)
     : main_(main), view_(std::move(view)) {}
@@ -46,7 +69,7 @@ bool UiChildFrame::Create(QWidget* mdiArea) {
         delete window;
         return false;
     }
-    window->setWidget(view_->Widget());
+    window->setWidget(new FormScroller(view_->Widget(), window));
     window->setWindowTitle(QString::fromStdString(view_->Caption()));
     area->addSubWindow(window);
     return true;
@@ -71,6 +94,8 @@ std::string UiChildFrame::GetWindowText() const {
 void UiChildFrame::MDIActivate() {
     if (!IsWindow() || !UiApp::CheckUiThread("MDIActivate"))
         return;
+    if (window_->isMinimized())
+        window_->showNormal();
     if (auto* area = window_->mdiArea())
         area->setActiveSubWindow(window_);
     main_.UpdateCommandUI();
@@ -83,6 +108,15 @@ void UiChildFrame::MDIMaximize() {
 
 bool UiChildFrame::IsZoomed() const {
     return IsWindow() && window_->isMaximized();
+}
+
+void UiChildFrame::MDIMinimize() {
+    if (IsWindow() && UiApp::CheckUiThread("MDIMinimize"))
+        window_->showMinimized();
+}
+
+bool UiChildFrame::IsIconic() const {
+    return IsWindow() && window_->isMinimized();
 }
 
 bool UiChildFrame::SendClose() {

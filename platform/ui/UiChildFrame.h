@@ -1,6 +1,7 @@
 // A child frame of the main frame's MDI area holding one form view: a UiDialog layout created
-// as a form that fills the frame's client area. UiMainFrame::OpenChild makes it; the main
-// frame owns it until it is closed or the main frame is destroyed.
+// as a form that fills the frame's client area, and scrolls when the frame is smaller than the
+// form's design size. The frame's normal (restored) size is that design size. UiMainFrame::OpenChild makes
+// it; the main frame owns it until it is closed or the main frame is destroyed.
 //
 // Closing (SendClose, the close box) asks the main frame (UiMainFrame::CanCloseChild), which by
 // default asks the view (UiDialog::CanCloseFrame): false keeps the
@@ -36,10 +37,12 @@ public:
 
     void SetWindowText(const std::string& caption);
     std::string GetWindowText() const;
-    // Brings the frame to the front as the active one.
+    // Brings the frame to the front as the active one, restored when it was minimised.
     void MDIActivate();
     void MDIMaximize();
+    void MDIMinimize();
     bool IsZoomed() const;
+    bool IsIconic() const;
 
     // The close box: true when the frame was closed.
     bool SendClose();

@@ -21,6 +21,10 @@ bool UiCmdTarget::OnCommand(int id) {
     return true;
 }
 
+bool UiCmdTarget::HasCommandHandler(int id) const {
+    return commands_.contains(id);
+}
+
 bool UiCmdTarget::OnUpdateCommand(int id, UiCmdUI& cmd) {
     auto it = updates_.find(id);
     if (it == updates_.end())

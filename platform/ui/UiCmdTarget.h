@@ -26,6 +26,9 @@ public:
     virtual bool OnCommand(int id);
     // True when this target has an update handler for the command (it has set cmd).
     virtual bool OnUpdateCommand(int id, UiCmdUI& cmd);
+    // True when OnCommand would handle the command: a command no target on the route handles is
+    // greyed.
+    virtual bool HasCommandHandler(int id) const;
 
 private:
     std::map<int, std::function<void()>> commands_;

@@ -174,6 +174,10 @@ void UiDialog::OnButton(int id, std::function<void()> handler) {
     handlers_[id] = std::move(handler);
 }
 
+bool UiDialog::HasCommandHandler(int id) const {
+    return handlers_.contains(id) || id == IDOK || id == IDCANCEL;
+}
+
 void UiDialog::PostCommand(int id) {
     if (window_)
         QTimer::singleShot(0, window_.data(), [this, id] { OnCommand(id); });

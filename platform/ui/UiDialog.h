@@ -53,6 +53,8 @@ public:
 
     // Message map: a handler for a button or command id.
     void OnButton(int id, std::function<void()> handler);
+    // True when OnCommand handles id (a handler of OnButton, OK or Cancel).
+    bool HasCommandHandler(int id) const;
     // Runs the command of id once the current event is done.
     void PostCommand(int id);
     // Runs the command of id now, as its button's click or a menu command does.

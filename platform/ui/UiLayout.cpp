@@ -17,12 +17,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -30,6 +32,54 @@
 namespace ui {
 
 namespace {
+
+// Draws the entries of a "columns" list in aligned cells, each column as wide as its widest cell.
+class ColumnsDelegate : public QStyledItemDelegate {
+public:
+    explicit ColumnsDelegate(QListWidget* list) : QStyledItemDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        const QString entry = plain.text;
+        plain.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        const QColor pen = plain.palette.color(
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
+        painter->setPen(pen);
+        const QRect r = option.rect.adjusted(3, 0, -3, 0);
+        const std::string text = entry.toStdString();
+        if (!text.empty() && text.find_first_not_of('-') == std::string::npos) {
+            painter->drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+        } else {
+            const std::vector<int> widths = Widths(option.fontMetrics);
+            int x = r.left();
+            const auto cells = UiLayout::SplitColumns(text);
+            for (size_t c = 0; c < cells.size(); ++c) {
+                painter->drawText(QRect(x, r.top(), r.right() - x, r.height()),
+                                  Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(cells[c]));
+                x += c < widths.size() ? widths[c] : 0;
+            }
+        }
+        painter->restore();
+    }
+
+private:
+    std::vector<int> Widths(const QFontMetrics& metrics) const {
+        std::vector<int> widths;
+        for (int row = 0; row < list_->count(); ++row) {
+            const auto cells = UiLayout::SplitColumns(list_->item(row)->text().toStdString());
+            if (cells.size() > widths.size())
+                widths.resize(cells.size(), 0);
+            for (size_t c = 0; c < cells.size(); ++c)
+                widths[c] = std::max(widths[c], metrics.horizontalAdvance(QString::fromStdString(cells[c])) +
+                                                    2 * metrics.averageCharWidth());
+        }
+        return widths;
+    }
+    QListWidget* list_;
+};
 
 std::optional<QJsonObject> ReadJson(const std::filesystem::path& relative, std::string* error) {
     const auto path = UiApp::FindResource(relative);
@@ -217,6 +267,21 @@ int UiLayout::KeyNameToVk(const std::string& name) {
     return it == named.end() ? 0 : it->second;
 }
 
+std::vector<std::string> UiLayout::SplitColumns(const std::string& entry) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < entry.size()) {
+        size_t gap = entry.find("  ", at);
+        if (gap == std::string::npos)
+            gap = entry.size();
+        cells.push_back(entry.substr(at, gap - at));
+        at = entry.find_first_not_of(' ', gap);
+        if (at == std::string::npos)
+            break;
+    }
+    return cells;
+}
+
 int UiLayout::UnitsToPixelsX(int units) {
     return (units * 6 + 2) / 4;
 }
@@ -280,7 +345,10 @@ QWidget* UiLayout::BuildControl(const UiControlSpec& s, QWidget* parent) {
         combo->setEditable(s.Has("editable"));
         w = combo;
     } else if (s.kind == "listbox") {
-        w = new QListWidget(parent);
+        auto* list = new QListWidget(parent);
+        if (s.Has("columns"))
+            list->setItemDelegate(new ColumnsDelegate(list));
+        w = list;
     } else if (s.kind == "progress") {
         auto* bar = new QProgressBar(parent);
         bar->setRange(0, 100);

@@ -17,7 +17,8 @@
 // Control kinds: static, frame, group, edit, password, upper-edit, button, check, radio,
 // combo, listbox, progress, spin, tree, report. Styles: readonly, multiline, number, center,
 // right, default, disabled, hidden, sunken, editable (combo), single (report), group (radio:
-// starts a new group), border.
+// starts a new group), border, columns (listbox: each entry's runs of two or more blanks part it
+// into cells drawn in aligned columns; an entry of dashes alone is a rule across).
 #pragma once
 
 #include <map>
@@ -83,6 +84,9 @@ public:
     static std::string LoadString(int id);
     // A key name ("F2", "A", "Return", "Escape", "Insert", ...) as a virtual key code; 0 when unknown.
     static int KeyNameToVk(const std::string& name);
+
+    // The cells of a "columns" list entry.
+    static std::vector<std::string> SplitColumns(const std::string& entry);
 
     static int UnitsToPixelsX(int units);
     static int UnitsToPixelsY(int units);

@@ -63,11 +63,20 @@ int UiListCtrl::InsertItem(int row, const std::string& text) {
     return at;
 }
 
+void UiListCtrl::SetGridLines(bool on) {
+    m_gridLines = on;
+    if (m_list)
+        m_list->viewport()->update();
+}
+
 int UiListCtrl::SetItemText(int row, int column, const std::string& text) {
     QTreeWidgetItem* item = Item(row, "UiListCtrl::SetItemText");
     if (item == nullptr || column < 0 || column >= m_list->header()->count())
         return 0;
-    item->setText(column, QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    item->setText(column, shown);
+    // A cell cut off by its column still shows its whole text under the mouse.
+    item->setToolTip(column, shown);
     return 1;
 }
 

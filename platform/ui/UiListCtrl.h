@@ -52,6 +52,9 @@ public:
     void SelectRow(int row, bool select = true);
     int GetCurrentRow() const;
     void EnsureVisible(int row);
+    // Lines between the cells; a list that draws its own cells draws them where this is set.
+    void SetGridLines(bool on);
+    bool HasGridLines() const { return m_gridLines; }
 
 protected:
     // The item of a new row: a derived list gives its own row record.
@@ -61,6 +64,7 @@ protected:
     bool Usable(const char* what) const;
 
     QPointer<QTreeWidget> m_list;
+    bool m_gridLines = false;
 };
 
 } // namespace ui

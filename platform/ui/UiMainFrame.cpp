@@ -103,14 +103,43 @@ void UiMainFrame::MapFrameworkCommands() {
         cmd.Enable(statusBar_.Widget() != nullptr);
         cmd.SetCheck(statusBar_.Widget() && !statusBar_.Widget()->isHidden() ? 1 : 0);
     });
-    MapCommand(ID_WINDOW_CASCADE, [this] {
-        if (mdi_)
-            mdi_->cascadeSubWindows();
-    });
-    MapCommand(ID_WINDOW_TILE_HORZ, [this] {
-        if (mdi_)
-            mdi_->tileSubWindows();
-    });
+    MapCommand(ID_WINDOW_CASCADE, [this] { CascadeChildren(); });
+    MapCommand(ID_WINDOW_TILE_HORZ, [this] { TileChildren(); });
+}
+
+// Each window at its normal size (its form's design size within the client area), one title
+// bar below and right of the one before; minimised windows stay where they are.
+void UiMainFrame::CascadeChildren() {
+    if (!mdi_)
+        return;
+    const QSize area = mdi_->viewport()->size();
+    int step = 0;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+        if (window->isHidden() || window->isMinimized())
+            continue;
+        if (window->isMaximized())
+            window->showNormal();
+        const int titleBar = std::max(window->height() - window->widget()->height(), 20);
+        QPoint at(step * titleBar, step * titleBar);
+        const QSize size = window->sizeHint().boundedTo(area);
+        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height()) {
+            step = 0;
+            at = {0, 0};
+        }
+        window->setGeometry(QRect(at, size));
+        ++step;
+    }
+    if (QMdiSubWindow* active = mdi_->activeSubWindow())
+        active->raise();
+}
+
+void UiMainFrame::TileChildren() {
+    if (!mdi_)
+        return;
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+        if (window->isMaximized())
+            window->showNormal();
+    mdi_->tileSubWindows();
 }
 
 bool UiMainFrame::LoadFrame(int resourceId, const std::string& title) {
@@ -155,6 +184,12 @@ void UiMainFrame::BuildMenuBar(const UiMenuSpec& spec) {
         } else if (!item.items.empty()) {
             QMenu* sub = bar->addMenu(QString::fromStdString(item.text));
             UiMenu::Fill(*sub, item);
+            const bool windows = std::any_of(item.items.begin(), item.items.end(),
+                                             [](const auto& i) { return i.id == ID_WINDOW_CASCADE; });
+            if (windows && !windowMenu_) {
+                windowMenu_ = sub;
+                QObject::connect(sub, &QMenu::aboutToShow, life_.get(), [this] { UpdateWindowList(); });
+            }
         } else {
             bar->addAction(QString::fromStdString(item.text))->setData(item.id);
         }
@@ -214,6 +249,8 @@ UiChildFrame* UiMainFrame::OpenChild(std::unique_ptr<UiDialog> view, const std::
     children_.push_back(std::move(child));
     if (!title.empty())
         frame->SetWindowText(title);
+    // The size it returns to from maximised, as the cascade gives it.
+    frame->Widget()->resize(frame->Widget()->sizeHint().boundedTo(mdi_->viewport()->size()));
     frame->Widget()->showMaximized();
     frame->MDIActivate();
     frame->InitialUpdateFrame();
@@ -274,6 +311,23 @@ bool UiMainFrame::RouteUpdate(int id, UiCmdUI& cmd) {
     return app_ != nullptr && app_->OnUpdateCommand(id, cmd);
 }
 
+bool UiMainFrame::RouteHasHandler(int id) const {
+    UiChildFrame* child = MDIGetActive();
+    if (child != nullptr && child->GetActiveView() != nullptr &&
+        child->GetActiveView()->HasCommandHandler(id))
+        return true;
+    if (child != nullptr && child->HasCommandHandler(id))
+        return true;
+    return HasCommandHandler(id) || (app_ != nullptr && app_->HasCommandHandler(id));
+}
+
+UiCmdUI UiMainFrame::CommandState(int id) {
+    UiCmdUI cmd(id);
+    if (!RouteUpdate(id, cmd))
+        cmd.Enable(RouteHasHandler(id));
+    return cmd;
+}
+
 std::vector<QAction*> UiMainFrame::CommandActions() const {
     std::vector<QAction*> out;
     if (window_)
@@ -290,27 +344,75 @@ void UiMainFrame::UpdateCommandUI() {
     for (QAction* a : CommandActions()) {
         const int id = a->data().toInt();
         auto it = states.find(id);
-        if (it == states.end()) {
-            UiCmdUI cmd(id);
-            RouteUpdate(id, cmd);
-            it = states.emplace(id, cmd).first;
-        }
+        if (it == states.end())
+            it = states.emplace(id, CommandState(id)).first;
         a->setEnabled(it->second.Enabled());
         a->setCheckable(it->second.Checkable());
         a->setChecked(it->second.Check() == 1);
     }
+    UpdateWindowList();
 }
 
 bool UiMainFrame::IsCommandEnabled(int id) {
-    UiCmdUI cmd(id);
-    RouteUpdate(id, cmd);
-    return cmd.Enabled();
+    return CommandState(id).Enabled();
 }
 
 int UiMainFrame::GetCommandCheck(int id) {
-    UiCmdUI cmd(id);
-    RouteUpdate(id, cmd);
-    return cmd.Check();
+    return CommandState(id).Check();
+}
+
+void UiMainFrame::UpdateWindowList() {
+    if (!windowMenu_)
+        return;
+    for (const auto& action : windowList_)
+        if (action) {
+            windowMenu_->removeAction(action);
+            action->deleteLater();
+        }
+    windowList_.clear();
+    if (children_.empty())
+        return;
+    windowList_.emplace_back(windowMenu_->addSeparator());
+    UiChildFrame* active = MDIGetActive();
+    int number = 0;
+    for (const auto& child : children_) {
+        if (!child->IsWindow())
+            continue;
+        ++number;
+        QAction* entry = windowMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(number).arg(QString::fromStdString(child->GetWindowText())));
+        entry->setCheckable(true);
+        entry->setChecked(child.get() == active);
+        UiChildFrame* frame = child.get();
+        QObject::connect(entry, &QAction::triggered, life_.get(), [this, frame] {
+            const auto open = Children();
+            if (std::find(open.begin(), open.end(), frame) != open.end())
+                frame->MDIActivate();
+        });
+        windowList_.emplace_back(entry);
+    }
+}
+
+std::vector<std::string> UiMainFrame::WindowListTexts() {
+    UpdateWindowList();
+    std::vector<std::string> out;
+    for (const auto& action : windowList_)
+        if (action && !action->isSeparator())
+            out.push_back(action->text().toStdString());
+    return out;
+}
+
+void UiMainFrame::ChooseWindowListEntry(size_t index) {
+    UpdateWindowList();
+    std::vector<QAction*> entries;
+    for (const auto& action : windowList_)
+        if (action && !action->isSeparator())
+            entries.push_back(action);
+    if (index >= entries.size()) {
+        UiTestDriver::ReportFailure("the window list has no entry " + std::to_string(index));
+        return;
+    }
+    entries[index]->trigger();
 }
 
 int UiMainFrame::RemoveMenuCommand(int id) {

@@ -7,13 +7,16 @@
 // frame, then the application's target (SetApplication); the first that handles one ends the
 // route. Update handlers go the same way (the view's UiDialog::OnUpdateCommand, then MapUpdate
 // of the frames and the application) and enable, disable or check every menu item and toolbar
-// button of their command; a command without one is enabled. They run when a pop-up opens,
-// after each routed command and when another child frame becomes active (UpdateCommandUI).
+// button of their command; a command without one is enabled when a target on its route handles
+// it and greyed otherwise. They run when a pop-up opens, after each routed command and when
+// another child frame becomes active (UpdateCommandUI).
 //
 // The frame handles the framework commands of the menu itself: ID_APP_EXIT closes it,
 // ID_VIEW_TOOLBAR and ID_VIEW_STATUS_BAR show and hide the bars (checked while shown),
-// ID_WINDOW_CASCADE and ID_WINDOW_TILE_HORZ arrange the child frames. A subclass or MapCommand
-// may replace them.
+// ID_WINDOW_CASCADE and ID_WINDOW_TILE_HORZ arrange the child frames that are not minimised,
+// each cascaded one at its normal size (UiChildFrame). A subclass or MapCommand may replace
+// them. The pop-up that holds ID_WINDOW_CASCADE ends with the list of open child frames by
+// title, the active one checked; choosing one activates it.
 #pragma once
 
 #include "platform/ui/UiCmdTarget.h"
@@ -29,6 +32,7 @@
 class QAction;
 class QMainWindow;
 class QMdiArea;
+class QMenu;
 class QMenuBar;
 class QObject;
 
@@ -67,10 +71,16 @@ public:
     bool RouteCommand(int id);
     // True when a target on the route has an update handler for the command.
     bool RouteUpdate(int id, UiCmdUI& cmd);
+    // True when a target on the route would handle the command.
+    bool RouteHasHandler(int id) const;
     void UpdateCommandUI();
     bool IsCommandEnabled(int id);
     // 1 checked, 0 not, -1 no check mark.
     int GetCommandCheck(int id);
+    // The titles of the window list at the end of the window pop-up, as shown ("&1 title").
+    std::vector<std::string> WindowListTexts();
+    // As a person's choice of entry index of the window list.
+    void ChooseWindowListEntry(size_t index);
 
     // Removes every menu item of the command; a pop-up left without commands goes as well.
     // The number of items removed.
@@ -101,10 +111,17 @@ private:
     std::vector<QAction*> CommandActions() const;
     void OnChildDestroyed(UiChildFrame* child);
     void MapFrameworkCommands();
+    // The command's state: its update handler's, else enabled when it has a handler.
+    UiCmdUI CommandState(int id);
+    void UpdateWindowList();
+    void CascadeChildren();
+    void TileChildren();
 
     int resourceId_ = 0;
     QPointer<QMainWindow> window_;
     QPointer<QMdiArea> mdi_;
+    QPointer<QMenu> windowMenu_;
+    std::vector<QPointer<QAction>> windowList_;
     UiToolBar toolBar_;
     UiStatusBar statusBar_;
     UiCmdTarget* app_ = nullptr;

@@ -103,8 +103,9 @@ int UiSurfaceView::BarPos(bool vertical) const {
 void UiSurfaceView::LayoutBars() {
     const int w = BarWidth();
     const bool h = BarShown(false), v = BarShown(true);
-    hbar_->setGeometry(0, height() - w, width() - (v ? w : 0), w);
-    vbar_->setGeometry(width() - w, 0, w, height() - (h ? w : 0));
+    const int cw = ClientWidth(), ch = ClientHeight();
+    hbar_->setGeometry(kEdge, kEdge + ch - w, cw - (v ? w : 0), w);
+    vbar_->setGeometry(kEdge + cw - w, kEdge, w, ch - (h ? w : 0));
 }
 
 void UiSurfaceView::resizeEvent(QResizeEvent*) {
@@ -113,12 +114,18 @@ void UiSurfaceView::resizeEvent(QResizeEvent*) {
 
 void UiSurfaceView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The sunken edge: dark above and left, light below and right.
+    const QPalette& pal = palette();
+    painter.fillRect(rect(), pal.color(QPalette::Light));
+    painter.fillRect(QRect(0, 0, width(), kEdge), pal.color(QPalette::Dark));
+    painter.fillRect(QRect(0, 0, kEdge, height()), pal.color(QPalette::Dark));
     const int bw = BarWidth();
-    QRect client(0, 0, width() - (BarShown(true) ? bw : 0), height() - (BarShown(false) ? bw : 0));
+    QRect client(kEdge, kEdge, ClientWidth() - (BarShown(true) ? bw : 0),
+                 ClientHeight() - (BarShown(false) ? bw : 0));
     painter.fillRect(client, QColor(UiRed(background_), UiGreen(background_), UiBlue(background_)));
     if (surface_ != nullptr && !surface_->IsNull()) {
         painter.setClipRect(client);
-        painter.drawImage(QPoint(0, 0), surface_->Image(),
+        painter.drawImage(client.topLeft(), surface_->Image(),
                           QRect(originX_, originY_, client.width(), client.height()));
     }
 }
@@ -126,19 +133,19 @@ void UiSurfaceView::paintEvent(QPaintEvent*) {
 void UiSurfaceView::mousePressEvent(QMouseEvent* e) {
     if (onMouseDown)
         onMouseDown(e->button() == Qt::RightButton ? 2 : 1, static_cast<int>(e->modifiers()),
-                    e->position().toPoint().x(), e->position().toPoint().y());
+                    e->position().toPoint().x() - kEdge, e->position().toPoint().y() - kEdge);
 }
 
 void UiSurfaceView::mouseReleaseEvent(QMouseEvent* e) {
     if (onMouseUp)
         onMouseUp(e->button() == Qt::RightButton ? 2 : 1, static_cast<int>(e->modifiers()),
-                  e->position().toPoint().x(), e->position().toPoint().y());
+                  e->position().toPoint().x() - kEdge, e->position().toPoint().y() - kEdge);
 }
 
 void UiSurfaceView::mouseMoveEvent(QMouseEvent* e) {
     if (onMouseMove)
-        onMouseMove(static_cast<int>(e->modifiers()), e->position().toPoint().x(),
-                    e->position().toPoint().y());
+        onMouseMove(static_cast<int>(e->modifiers()), e->position().toPoint().x() - kEdge,
+                    e->position().toPoint().y() - kEdge);
 }
 
 } // namespace ui

@@ -1,12 +1,15 @@
 // A window that shows a UiSurface from a scroll origin, with scroll bars its owner drives
 // and the mouse and scroll events handed to callbacks. The owner decides ranges, positions
-// and what a scroll does; the view only lays the bars out and paints.
+// and what a scroll does; the view only lays the bars out and paints. A sunken edge of
+// kEdge pixels frames it; client coordinates (mouse positions, ClientWidth/ClientHeight) are
+// those inside the edge.
 #pragma once
 
 #include "platform/ui/UiIds.h"
 
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 class QScrollBar;
@@ -33,6 +36,10 @@ public:
     void SetBarPos(bool vertical, int pos);
     int BarPos(bool vertical) const;
     static int BarWidth();
+    static constexpr int kEdge = 2;
+    // The area inside the edge, scroll bars included.
+    int ClientWidth() const { return std::max(0, width() - 2 * kEdge); }
+    int ClientHeight() const { return std::max(0, height() - 2 * kEdge); }
 
     // Mouse: button 1 left, 2 right; x, y in client pixels; flags carry Qt keyboard modifiers.
     std::function<void(int button, int flags, int x, int y)> onMouseDown, onMouseUp;

@@ -30,8 +30,10 @@ cv::Mat Page(int w, int h) {
 
 struct Fixture {
     explicit Fixture(int w = 240, int h = 180) {
-        parent.resize(w, h);
-        EXPECT_EQ(view.Create(0, RECT{0, 0, w, h}, &parent), 1);
+        // The client area inside the window's edge is w x h.
+        constexpr int edge = 2 * ui::UiSurfaceView::kEdge;
+        parent.resize(w + edge, h + edge);
+        EXPECT_EQ(view.Create(0, RECT{0, 0, w + edge, h + edge}, &parent), 1);
         dir = fs::temp_directory_path() / ("gxview_" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -286,10 +288,14 @@ TEST_F(AppTest, RubberBandReportsImageCoordinatesAndTogglesOff) {
         static_cast<Calls*>(u)->dragEnds.push_back({x1, y1, x2, y2});
     };
     QWidget* w = f.view.GetWindow();
-    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 60));
-    QTest::mouseMove(w, QPoint(20, 90));
-    QTest::mouseMove(w, QPoint(10, 100));
-    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(10, 100));
+    // Client points, inside the window's edge.
+    const auto At = [](int x, int y) {
+        return QPoint(x + ui::UiSurfaceView::kEdge, y + ui::UiSurfaceView::kEdge);
+    };
+    QTest::mousePress(w, Qt::LeftButton, {}, At(50, 60));
+    QTest::mouseMove(w, At(20, 90));
+    QTest::mouseMove(w, At(10, 100));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, At(10, 100));
     // Surface points (80, 60) and (40, 100) at zoom 0.5.
     ASSERT_EQ(calls.selections.size(), 2u);
     EXPECT_EQ(calls.selections.back(), (std::array<int, 4>{80, 120, 160, 200}));
@@ -298,11 +304,11 @@ TEST_F(AppTest, RubberBandReportsImageCoordinatesAndTogglesOff) {
     EXPECT_TRUE(f.view.m_bandShown);
     EXPECT_NE(f.view.m_surface.Image(), clean);
     // The next press takes the band away: the surface is the page again.
-    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(w, Qt::LeftButton, {}, At(5, 5));
     EXPECT_EQ(f.view.m_surface.Image(), clean);
     // A release without a drag still reports, from the last band start.
     f.view.m_dragging = false;
-    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(7, 9));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, At(7, 9));
     EXPECT_EQ(calls.dragEnds.back(), (std::array<int, 4>{70, 10, 74, 18}));
 }
 

@@ -33,7 +33,9 @@ std::vector<uint8_t> GreyDib(int w, int h) {
 struct View {
     explicit View(int w = 200, int h = 150) {
         parent.resize(400, 400);
-        RECT r{0, 0, w, h};
+        // The client area inside the window's edge is w x h.
+        constexpr int edge = 2 * ui::UiSurfaceView::kEdge;
+        RECT r{0, 0, w + edge, h + edge};
         EXPECT_EQ(ctrl.Create(0, r, &parent), 1);
     }
     QWidget parent;

@@ -81,6 +81,25 @@ struct ListForm {
     CSortListCtrl list;
 };
 
+// Alarm rows keep their red; their text is drawn in a colour that reads on it.
+TEST(CSortListCtrl, ReadableTextColor) {
+    using ui::UiRgb;
+    struct Case {
+        ui::UiColor text, back, drawn;
+    };
+    const Case cases[] = {
+        {UiRgb(37, 40, 23), UiRgb(255, 0, 0), UiRgb(0, 0, 0)},          // the alarm row: dark on red
+        {UiRgb(37, 40, 23), UiRgb(255, 255, 255), UiRgb(37, 40, 23)},   // reads already: kept
+        {UiRgb(255, 255, 255), UiRgb(48, 140, 198), UiRgb(0, 0, 0)},    // pale on mid blue
+        {UiRgb(255, 255, 255), UiRgb(0, 0, 255), UiRgb(255, 255, 255)}, // white on blue: kept
+        {UiRgb(255, 0, 0), UiRgb(255, 0, 0), UiRgb(0, 0, 0)},           // text as its background
+        {UiRgb(20, 20, 20), UiRgb(0, 0, 128), UiRgb(255, 255, 255)},    // dark on dark: white
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSortListCtrl::ReadableTextColor(c.text, c.back), c.drawn)
+            << std::hex << c.text << " on " << c.back;
+}
+
 TEST_F(AppTest, SortingByClicksAndDescriptors) {
     ListForm f;
     ASSERT_EQ(f.list.SetHeadings("序号,40;文件名,120;日期,90"), 1);

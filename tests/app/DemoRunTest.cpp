@@ -5,6 +5,9 @@
 #include "app/CMainFrame.h"
 #include "app/CMyStatusBar.h"
 #include "app/CTessalApp.h"
+#include "common/Km.h"
+#include "common/SS.h"
+#include "data/WSClient.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiScreenshot.h"
 #include "tests/peers/server/DemoFolder.h"
@@ -57,17 +60,22 @@ protected:
         CParam::port = 1;
     }
 
+    // The login dialog answered with the demo password for user.
+    static void ExpectLogin(const std::string& user) {
+        UiTestDriver::Instance().ExpectDialog(140, [user](UiDialog& d) {
+            d.SetDlgItemText(1042, user);
+            d.SetDlgItemText(1043, "demo2026");
+            d.PressButton(ui::IDOK);
+        });
+    }
+
     TempDir data;
     peers::DemoFolder folder;
 };
 
 TEST_F(DemoRunTest, TheDemoUserLogsInToTheMainWindowOfItsExam) {
     CTessalApp app;
-    UiTestDriver::Instance().ExpectDialog(140, [](UiDialog& d) {
-        d.SetDlgItemText(1042, "DEMO");
-        d.SetDlgItemText(1043, "demo2026");
-        d.PressButton(ui::IDOK);
-    });
+    ExpectLogin("DEMO");
     ASSERT_TRUE(app.InitInstance(""));
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
@@ -95,6 +103,29 @@ TEST_F(DemoRunTest, TheDemoUserLogsInToTheMainWindowOfItsExam) {
     UiTestDriver::Instance().ExpectMessageBox(ui::IDYES, "确实要退出系统吗?");
     frame->ChooseMenuCommand(ui::ID_APP_EXIT);
     EXPECT_EQ(server->Requests("/slogout").size(), 1u);
+    app.ExitInstance();
+}
+
+// User BATCH, who has every room right, gets the subjects of the exam as the batch-room and
+// blank-sheet screens ask for them (with their page counts) and the rooms of the demo site.
+TEST_F(DemoRunTest, TheBatchUserGetsTheSubjectsAndTheRoomsOfItsExam) {
+    CTessalApp app;
+    ExpectLogin("BATCH");
+    ASSERT_TRUE(app.InitInstance(""));
+    std::string error;
+    std::vector<Km> subjects;
+    ASSERT_EQ(WSClient::GetSubjects(error, 2026, subjects), 1) << error;
+    ASSERT_EQ(subjects.size(), 2u);
+    EXPECT_EQ(subjects[0].mc, "语文");
+    EXPECT_EQ(subjects[0].dtkface, 2);
+    std::vector<SS> rooms;
+    ASSERT_EQ(WSClient::GetUserRooms(error, "BATCH", 2026, "01", rooms, "all"), 1) << error;
+    ASSERT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms[0].ssh, 1);
+    EXPECT_EQ(rooms[1].ssh, 2);
+
+    UiTestDriver::Instance().ExpectMessageBox(ui::IDYES, "确实要退出系统吗?");
+    app.MainFrame()->ChooseMenuCommand(ui::ID_APP_EXIT);
     app.ExitInstance();
 }
 

@@ -9,7 +9,12 @@
 #include "platform/ui/UiChildFrame.h"
 #include "platform/ui/UiDialog.h"
 
+#include <QAbstractScrollArea>
+#include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include "platform/ui/UiLayout.h"
 
 #include "platform/ui/UiScreenshot.h"
 
@@ -121,6 +126,65 @@ TEST_F(MainFrameTest, AScreenHasOneChildFrameReactivatedUntilItIsClosed) {
 
     frame.OpenScanSetupView();
     EXPECT_EQ(frame.MDIGetActive()->GetWindowText(), "扫描设置") << "an empty form still has a title";
+}
+
+// Cascaded and tiled screens are real windows; a minimised one is brought back by its command;
+// the window pop-up lists the open screens; a command nothing handles is greyed.
+TEST_F(MainFrameTest, ChildWindowsCascadeMinimiseAndAreListedInTheWindowMenu) {
+    frame.Widget()->resize(1280, 900);
+    ui::UiApp::PumpMessages();
+    for (int command : {kCmdRoomScan, kCmdCheck, kCmdBatchRecognize})
+        frame.ChooseMenuCommand(command);
+    ui::UiChildFrame* room = frame.ScreenFrame(Screen::RoomScan);
+    ui::UiChildFrame* check = frame.ScreenFrame(Screen::Check);
+    ui::UiChildFrame* batch = frame.ScreenFrame(Screen::BatchRecognize);
+    ASSERT_TRUE(room && check && batch);
+    EXPECT_TRUE(batch->IsZoomed()) << "a screen opens maximised";
+    EXPECT_FALSE(frame.IsCommandEnabled(57649)) << "排列图标 has no handler";
+    EXPECT_TRUE(frame.IsCommandEnabled(ui::ID_WINDOW_CASCADE));
+
+    frame.ChooseMenuCommand(ui::ID_WINDOW_CASCADE);
+    const QSize area = frame.Widget()->centralWidget()->size();
+    const QSize design(ui::UiLayout::UnitsToPixelsX(320), ui::UiLayout::UnitsToPixelsY(200));
+    for (ui::UiChildFrame* child : {room, check, batch}) {
+        EXPECT_FALSE(child->IsZoomed());
+        const QSize form = child->GetActiveView()->Widget()->size();
+        EXPECT_GE(form.width(), std::min(design.width(), area.width() - 40)) << child->GetWindowText();
+        EXPECT_GE(form.height(), std::min(design.height(), area.height() - 60)) << child->GetWindowText();
+    }
+    EXPECT_NE(room->Widget()->pos(), check->Widget()->pos());
+
+    const QRect checkPlace = check->Widget()->geometry();
+    room->MDIMinimize();
+    EXPECT_TRUE(room->IsIconic());
+    EXPECT_FALSE(check->IsIconic() || check->IsZoomed() || batch->IsIconic() || batch->IsZoomed());
+    EXPECT_EQ(check->Widget()->geometry(), checkPlace);
+    frame.ChooseMenuCommand(kCmdRoomScan);
+    EXPECT_FALSE(room->IsIconic());
+    EXPECT_EQ(frame.MDIGetActive(), room);
+
+    EXPECT_EQ(frame.WindowListTexts(),
+              (std::vector<std::string>{"&1 试室扫描识别(高级)", "&2 识别检查", "&3 批量识别考生"}));
+    frame.ChooseWindowListEntry(1);
+    EXPECT_EQ(frame.MDIGetActive(), check);
+    EXPECT_TRUE(check->SendClose());
+    EXPECT_EQ(frame.WindowListTexts(),
+              (std::vector<std::string>{"&1 试室扫描识别(高级)", "&2 批量识别考生"}));
+
+    // A frame smaller than its form scrolls instead of cutting the form off.
+    room->Widget()->resize(design.width() / 2, design.height() / 2);
+    ui::UiApp::PumpMessages();
+    EXPECT_EQ(room->GetActiveView()->Widget()->size(), design);
+    auto* scroller = qobject_cast<QAbstractScrollArea*>(room->Widget()->widget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+
+    frame.ChooseMenuCommand(ui::ID_WINDOW_TILE_HORZ);
+    for (ui::UiChildFrame* child : {room, batch}) {
+        EXPECT_GE(child->Widget()->width(), area.width() / 3);
+        EXPECT_GE(child->Widget()->height(), 200);
+    }
+    ui::UiScreenshot::Save(frame.Widget(), "main-frame-tiled");
 }
 
 TEST_F(MainFrameTest, ClosingAScanningScreenAsksItsView) {

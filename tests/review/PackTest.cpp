@@ -109,6 +109,19 @@ TEST_F(PackTest, ASiteListsTheServersUnscannedExamineesWithTheGridsProgress) {
     EXPECT_EQ(server->Statements().at(0).values, (std::vector<std::string>{"9", "01"})); // every site
 }
 
+// The caller's failure text (an acceptance refusal) is the red line; the record's message only
+// stands in when the caller gave none.
+TEST_F(PackTest, TheRedLineShowsTheCallersTextBeforeTheRecordsMessage) {
+    const std::string refusal = "考生不存在当前试室,请确认考生号填涂是否正确!\n考生号是:20269999";
+    dlg.m_message = refusal;
+    Run([&](Pack& p) {
+        EXPECT_EQ(p.GetDlgItemText(Pack::IDC_MESSAGE), refusal);
+        Shoot(p, "review_146_pack_refused");
+        Driver::Instance().ExpectMessageBox(ui::IDYES, "确实要退出吗?");
+        p.PressButton(ui::IDCANCEL);
+    });
+}
+
 TEST_F(PackTest, TwoTurnsThenCompletingLeaveTheTurnedFlagClear) {
     Run([](Pack& p) {
         p.PressButton(Pack::IDC_ROTATE);

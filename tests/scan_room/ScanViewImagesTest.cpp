@@ -4,6 +4,11 @@
 #include "platform/ui/UiTestDriver.h"
 #include "tests/app/ReadOnlyFolder.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QTreeWidget>
+
 #include <regex>
 
 namespace {
@@ -45,6 +50,14 @@ TEST_F(ScanViewImages, ErrorRowsComeFromTheSideFiles) {
         }
     }
     ui::UiScreenshot::Save(view->Widget(), "scan_view_error_list");
+
+    // In a window 1280 pixels wide the list is wide enough to read a message beside its number.
+    frame->Widget()->showNormal();
+    frame->Widget()->resize(1280, 800);
+    ui::UiApp::PumpMessages();
+    const int shown = list.Widget()->viewport()->width() - list.Widget()->header()->sectionSize(0);
+    EXPECT_GE(shown, QFontMetrics(list.Widget()->font()).horizontalAdvance("无法识别答题卡的页码!"));
+    ui::UiScreenshot::Save(frame->Widget(), "scan_view_error_list_1280");
 }
 
 // Name order and numeric order differ for 999 and 1000: the shared-folder setting sorts both lists

@@ -4,6 +4,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,7 +70,8 @@ class Manager {
 public:
     std::vector<TW_MSG> posted;
     int chooseAnswer = -1;
-    std::vector<std::string> offered;
+    std::vector<std::string> offered;      // the chooser's list once complete
+    std::vector<std::string> firstOffered; // the list it showed at once
 
     Manager() {
         library_ = dlopen(TESSAL_DSM_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -79,8 +83,22 @@ public:
         window_.window = this;
         window_.context = this;
         window_.post = [](void* self, const TW_MSG* m) { static_cast<Manager*>(self)->posted.push_back(*m); };
-        window_.choose = [](void* self, const TW_IDENTITY* list, TW_INT32 n, TW_INT32) {
+        // As a person would, the chooser waits for the listing before picking; the list it
+        // opened with is kept apart.
+        window_.choose = [](void* self, const TW_IDENTITY* list, TW_INT32 n, TW_INT32, TW_LISTPROC refresh,
+                            void* listing) {
             auto* me = static_cast<Manager*>(self);
+            me->firstOffered.clear();
+            for (TW_INT32 i = 0; i < n; ++i)
+                me->firstOffered.emplace_back(list[i].ProductName);
+            TW_BOOL done = 0;
+            while (refresh) {
+                refresh(listing, &list, &n, &done);
+                if (done)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            me->offered.clear();
             for (TW_INT32 i = 0; i < n; ++i)
                 me->offered.emplace_back(list[i].ProductName);
             return me->chooseAnswer;

@@ -33,6 +33,32 @@ struct FolderRun {
 
 } // namespace
 
+// With the folder source remembered, the default and the opening of it ask SANE for nothing; the
+// chooser shows at once what is known and gets the devices as the listing ends. (First in the
+// file: no test before it in the process has listed the devices.)
+TEST(Manager, TheFolderSourceOpensWithoutAListingAndTheChooserGrows) {
+    Scratch scratch;
+    scratch.writeSettings("folder=" + scratch.root().string() + "\ndefault=" + kFolder + "\n");
+    Manager dsm;
+    dsm.open();
+    TW_IDENTITY identity{};
+    ASSERT_EQ(dsm.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_SUCCESS);
+    EXPECT_EQ(identity.ProductName, kFolder);
+    ASSERT_EQ(dsm.openSource(kFolder), TWRC_SUCCESS);
+    EXPECT_EQ(dsm.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &dsm.source), TWRC_SUCCESS);
+
+    dsm.chooseAnswer = 0;
+    ASSERT_EQ(dsm.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_SUCCESS);
+    EXPECT_EQ(dsm.firstOffered, std::vector<std::string>{kFolder});
+    EXPECT_EQ(dsm.offered, (std::vector<std::string>{"test:0", kFolder}));
+    EXPECT_STREQ(identity.ProductName, "test:0") << "the index counts in the grown list";
+
+    // The next chooser opens with the devices of the last listing.
+    dsm.chooseAnswer = -1;
+    EXPECT_EQ(dsm.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(dsm.firstOffered, (std::vector<std::string>{"test:0", kFolder}));
+}
+
 TEST(FolderSource, DeliversImageFilesInNameOrder) {
     FolderRun run;
     // Written out of order, in several formats, with a file that is no image.

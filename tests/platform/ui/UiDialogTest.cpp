@@ -4,7 +4,9 @@
 #include "platform/ui/UiDataExchange.h"
 #include "platform/ui/UiDialog.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <filesystem>
@@ -177,6 +179,47 @@ TEST_F(UiTest, ChoosersTakeQueuedAnswers) {
     EXPECT_EQ(UiCommonDialogs::ChooseFolder("目录"), "/tmp");
     EXPECT_EQ(UiCommonDialogs::ChooseFromList("选择扫描仪", {"folder", "test:0"}), 1);
     EXPECT_EQ(driver.Pending(), 0u);
+}
+
+// The boxes speak Chinese on their buttons and carry the icon of their kind.
+TEST_F(UiTest, MessageBoxesHaveChineseButtonsAndTheIconOfTheirKind) {
+    struct Case {
+        int type;
+        std::vector<std::pair<QMessageBox::StandardButton, const char*>> buttons;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {MB_YESNO, {{QMessageBox::Yes, "是(&Y)"}, {QMessageBox::No, "否(&N)"}}, QMessageBox::Question},
+        {MB_YESNO | MB_ICONWARNING, {{QMessageBox::Yes, "是(&Y)"}}, QMessageBox::Warning},
+        {MB_OKCANCEL, {{QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}}, QMessageBox::Question},
+        {MB_OK, {{QMessageBox::Ok, "确定"}}, QMessageBox::Information},
+        {MB_OK | MB_ICONERROR, {{QMessageBox::Ok, "确定"}}, QMessageBox::Critical},
+    };
+    for (const Case& c : cases) {
+        auto box = UiCommonDialogs::MakeMessageBox("确实要退出系统吗?", {}, c.type);
+        EXPECT_EQ(box->windowTitle().toStdString(), "提示");
+        EXPECT_EQ(box->icon(), c.icon) << c.type;
+        EXPECT_EQ(box->buttons().size(),
+                  c.type == (MB_YESNO | MB_ICONWARNING) ? 2 : qsizetype(c.buttons.size()));
+        for (auto [which, text] : c.buttons) {
+            ASSERT_NE(box->button(which), nullptr) << c.type;
+            EXPECT_EQ(box->button(which)->text().toStdString(), text) << c.type;
+        }
+    }
+}
+
+// A list still growing: the driver's answer counts in the complete list.
+TEST_F(UiTest, AGrowingChooserIsAnsweredOnTheCompleteList) {
+    int asked = 0;
+    UiCommonDialogs::MoreItems more = [&asked](bool& complete) -> std::optional<std::vector<std::string>> {
+        complete = ++asked >= 3;
+        if (asked == 2)
+            return std::vector<std::string>{"test:0", "图片文件夹"};
+        return std::nullopt;
+    };
+    UiTestDriver::Instance().ExpectChoice(1, "扫描仪"); // outside the first list of one
+    EXPECT_EQ(UiCommonDialogs::ChooseFromList("选择扫描仪", {"图片文件夹"}, 0, nullptr, more), 1);
+    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(UiTest, MissingLayoutOrButtonIsReported) {

@@ -76,7 +76,7 @@ private:
 class TestFrame : public UiMainFrame {
 public:
     explicit TestFrame(Log& log) : log_(log) {
-        for (int id : {32790, 32835, 1276, 32843})
+        for (int id : {32790, 32794, 32835, 1276, 32843})
             MapCommand(id, [this, id] { log_.push_back("frame " + std::to_string(id)); });
     }
 
@@ -186,12 +186,14 @@ TEST_F(UiFrameTest, CommandsReachTheActiveViewThenItsFramesThenTheApplication) {
     frame.ChooseMenuCommand(32790); // now view A
     frame.ChooseMenuCommand(32835); // no view handles it: the main frame
     frame.ChooseMenuCommand(32788); // only the application
-    frame.ChooseMenuCommand(32867); // child B's own command does not reach it while A is active
+    // Child B's own command does not reach it while A is active: nothing on the route handles it.
+    EXPECT_FALSE(frame.IsCommandEnabled(32867));
     childB->MDIActivate();
     frame.ChooseMenuCommand(32867);          // but does when B is active
     frame.ToolBar().Buttons()[1]->trigger(); // the toolbar routes like the menu: 32790 to view B
     EXPECT_EQ(log, (Log{"B 32790", "A 32790", "frame 32835", "app 32788", "child B 32867", "B 32790"}));
     EXPECT_FALSE(frame.RouteCommand(32876));
+    EXPECT_FALSE(frame.IsCommandEnabled(32876)) << "a command without a handler is greyed";
 
     // An update handler of the active view disables the command's menu item and toolbar button.
     viewA->disabled = {32794};

@@ -3,6 +3,13 @@
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiLayout.h"
 
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QWidget>
+
+#include <map>
+
 using namespace ui;
 
 namespace {
@@ -24,6 +31,17 @@ TEST_F(UiTest, LayoutParsesControlsAndRefusesBrokenOnes) {
     EXPECT_FALSE(UiLayout::ParseDialog("{not json", &error));
     EXPECT_FALSE(UiLayout::LoadDialog(31337, &error));
     EXPECT_NE(error.find("31337"), std::string::npos);
+}
+
+TEST(UiLayout, ColumnsOfAListEntryArePartedByRunsOfBlanks) {
+    using Cells = std::vector<std::string>;
+    EXPECT_EQ(UiLayout::SplitColumns("座位号   考生号      姓名"), (Cells{"座位号", "考生号", "姓名"}));
+    EXPECT_EQ(UiLayout::SplitColumns("07        440100007        李四"), (Cells{"07", "440100007", "李四"}));
+    EXPECT_EQ(UiLayout::SplitColumns("张 三  1"), (Cells{"张 三", "1"})) << "one blank stays inside a cell";
+    EXPECT_EQ(UiLayout::SplitColumns("        x"), (Cells{"", "x"}))
+        << "an empty first field keeps its column";
+    EXPECT_EQ(UiLayout::SplitColumns("a  "), Cells{"a"});
+    EXPECT_TRUE(UiLayout::SplitColumns("").empty());
 }
 
 TEST(UiLayout, DialogUnitsAndKeyNames) {
@@ -49,6 +67,63 @@ TEST_F(UiTest, AcceleratorsAndStrings) {
     EXPECT_EQ(UiLayout::LoadString(151), "测试文字");
     EXPECT_EQ(UiLayout::LoadString(152), "    ");
     EXPECT_EQ(UiLayout::LoadString(9999), "");
+}
+
+// The layouts of the screens and dialogs as Qt draws them: no two shown controls overlap (a combo
+// at the height it takes), none crosses a group's border, and inside a group every control sits
+// below its caption.
+TEST_F(UiTest, LayoutsKeepControlsApartAndOffGroupCaptions) {
+    for (int id : {101, 137, 142, 146, 153, 154, 155, 163}) {
+        SCOPED_TRACE("layout " + std::to_string(id));
+        auto spec = UiLayout::LoadDialog(id);
+        ASSERT_TRUE(spec);
+        QWidget form;
+        std::map<int, QWidget*> byId;
+        UiLayout::BuildControls(*spec, &form, byId);
+        std::vector<QWidget*> controls;
+        std::vector<QGroupBox*> groups;
+        for (QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden())
+                continue;
+            w->ensurePolished();
+            if (auto* group = qobject_cast<QGroupBox*>(w))
+                groups.push_back(group);
+            else
+                controls.push_back(w);
+        }
+        const auto name = [](QWidget* w) {
+            return w->property("ui_kind").toString().toStdString() + " " +
+                   std::to_string(w->property("ui_id").toInt()) + " " +
+                   (w->property("text").isValid() ? w->property("text").toString().toStdString() : "");
+        };
+        for (size_t a = 0; a < controls.size(); ++a)
+            for (size_t b = a + 1; b < controls.size(); ++b)
+                EXPECT_FALSE(controls[a]->geometry().intersects(controls[b]->geometry()))
+                    << name(controls[a]) << " overlaps " << name(controls[b]);
+        for (QGroupBox* group : groups) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.text = group->title();
+            option.lineWidth = 1;
+            option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            QRect caption =
+                group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            caption.translate(group->pos());
+            const QRect frame = group->geometry();
+            // The frame line runs under the caption.
+            const int line = group->title().isEmpty() ? frame.top() : caption.bottom();
+            const QRect inside(QPoint(frame.left() + 1, line + 1),
+                               QPoint(frame.right() - 1, frame.bottom() - 1));
+            for (QWidget* c : controls) {
+                if (!c->geometry().intersects(frame))
+                    continue;
+                EXPECT_TRUE(inside.contains(c->geometry()))
+                    << name(c) << " crosses the border of group \"" << group->title().toStdString() << "\"";
+                EXPECT_FALSE(!group->title().isEmpty() && c->geometry().intersects(caption))
+                    << name(c) << " covers the caption \"" << group->title().toStdString() << "\"";
+            }
+        }
+    }
 }
 
 } // namespace
