@@ -5,10 +5,12 @@
 #include "app/RegisterComServer.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
+#include "review/CKsOmrCheckView.h"
+#include "review/CKsOmrPanel.h"
 #include "scan_room/CScanModelView.h"
-#include "scan_room/CScanView.h"
 #include "scan_room/CScanSSView.h"
 #include "scan_room/CScanSetupView.h"
+#include "scan_room/CScanView.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
                                [&app] { return std::make_unique<CScanView>(app.m_user, app.MainFrame()); });
     CMainFrame::SetViewFactory(Screen::RoomBatchScan,
                                [&app] { return std::make_unique<CScanSSView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(Screen::Check,
+                               [&app] { return std::make_unique<CKsOmrCheckView>(app.m_user); });
+    CMainFrame::SetViewFactory(Screen::BatchRecognize,
+                               [&app] { return std::make_unique<CKsOmrPanel>(app.m_user); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();
