@@ -39,9 +39,11 @@ cp "$template" "$demo/server/files/2026_01/S01.mb"
 # The sheets are rendered again only when their list, the template or the tool changed.
 list="$root/scripts/demo/examinees.txt"
 stamp="$demo/sheets.done"
-if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ]; then
+if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ] ||
+  [ ! -f "$demo/sheet-results.txt" ]; then
   rm -rf "$demo/sheets"
-  "$sheets" "$template" "$list" "$demo/sheets" >/dev/null
+  # With the stored result texts of the sheets, for the recognition check screen.
+  "$sheets" "$template" "$list" "$demo/sheets" --results "$demo/sheet-results.txt" >/dev/null
   # A blank-card set: the pages of the sheet with nothing filled in, for the blank-sheet screen.
   rm -rf "$demo/blank-cards"
   "$sheets" "$template" <(echo blank) "$demo/blank-cards" --number-group NONE >/dev/null
@@ -58,6 +60,17 @@ home="$demo/home"
 # (error images of a room the server has forgotten) would show up again in the room's lists.
 rm -rf "$demo/pic"
 mkdir -p "$home" "$demo/pic"
+# The recognition check screen and the batch recognition panel show the demo examinees' stored
+# pages: the rendered sheets filed in the picture folder as the examinees' card pages
+# (<exam>/<subject>/dtk/A/B/K/<exam>-<subject>-K-<page><TYPE>, K the number padded to 12 digits),
+# and their result texts as the server's stored ones.
+for page in "$demo"/sheets/*_*.png; do
+  name=$(basename "$page" .png)
+  k=$(printf '%12s' "${name%_*}" | tr ' ' 0)
+  mkdir -p "$demo/pic/2026/01/dtk/${k:0:4}/${k:4:4}/$k"
+  cp "$page" "$demo/pic/2026/01/dtk/${k:0:4}/${k:4:4}/$k/2026-01-$k-${name##*_}.tif"
+done
+cp "$demo/sheet-results.txt" "$demo/server/checks/2026_01_results.txt"
 ln -sfn "$root/res" "$home/res"
 # Installation files of the program folder: the blank pages of the blank-paper command.
 cp "$build/app/A4_150.jpg" "$build/app/A4_200.jpg" "$home/"
