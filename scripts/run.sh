@@ -9,7 +9,9 @@
 # TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
 # chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
-# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program.
+# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen), then pictures the
+# recognition check screen with the first examinee of its batch (<file>-check.png) and the batch
+# recognition panel after a walk over site 1001 (<file>-panel.png), and ends the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -176,3 +178,22 @@ else
   echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-room.png" >&2
   exit 1
 fi
+# Then the review screens, opened from the menu bar. Their controls lie at their layout places, in
+# dialog units of 1.5 x 1.625 pixels, below the menu bar (23 pixels). The recognition check screen
+# (识别检查, Alt+C): "开始检查" lists the demo batch and shows the first examinee's page with its
+# stored marks. The batch recognition panel (考生批量识别, Alt+M): "刷新" lists the one site's
+# examinees, "识别全部" walks them. A step that misses leaves its picture showing where it was.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt+c
+sleep 2
+xdotool mousemove 141 82 sleep 0.3 click 1
+sleep 3
+import -window root "${shot%.png}-check.png"
+xdotool key --clearmodifiers alt+m
+sleep 2
+xdotool mousemove 508 54 sleep 0.3 click 1
+sleep 2
+xdotool mousemove 597 54 sleep 0.3 click 1
+sleep 15
+import -window root "${shot%.png}-panel.png"
+echo "run: the review screens in ${shot%.png}-check.png and ${shot%.png}-panel.png"

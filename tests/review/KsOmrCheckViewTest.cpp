@@ -5,6 +5,7 @@
 #include "ReviewScreenFixture.h"
 
 #include "data/WSClient.h"
+#include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletScripts.h"
 
 #include <QTest>
@@ -256,6 +257,30 @@ TEST_F(KsOmrCheckViewTest, RefusedPageChangeKeepsTheComboOnTheEditedPage) {
     ui::UiTestInput::ChooseComboItem(view->GetDlgItem(CKsOmrCheckView::IDC_PAGE), 1);
     EXPECT_EQ(view->GetDlgItem(CKsOmrCheckView::IDC_PAGE).GetCurSel(), 1);
     EXPECT_NE(view->TaggedAnswers().find("M#6-8: , , |"), std::string::npos) << view->TaggedAnswers();
+}
+
+TEST_F(KsOmrCheckViewTest, RecheckListsByTheCheckFilterAlone) {
+    const peers::QueryRows checked = {
+        {"002", "07", "Z26010102", "考生2", "1", "12", "0", "B", "", "涂改", "26010102"}};
+    server->AnswerQuery(peers::known::CheckedExaminees(true), checked);
+    server->AnswerQuery(peers::known::CheckedExaminees(false), checked);
+    CKsOmrCheckView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ui::UiTestInput::ChooseComboItem(view->GetDlgItem(CKsOmrCheckView::IDC_CHECK_FILTER), 4);
+    Press(*view, CKsOmrCheckView::IDC_RECHECK);
+    ui::UiTestInput::ChooseComboItem(view->GetDlgItem(CKsOmrCheckView::IDC_CHECK_FILTER), 0);
+    Press(*view, CKsOmrCheckView::IDC_RECHECK);
+    std::vector<std::vector<std::string>> values;
+    for (const peers::Statement& st : server->Statements())
+        if (st.sql.find("KW_CJFC") != std::string::npos)
+            values.push_back(st.values);
+    EXPECT_EQ(values, (std::vector<std::vector<std::string>>{{"2026", "01", "12"}, {"2026", "01"}}));
+    ASSERT_EQ(view->ExamineeList().GetItemCount(), 1);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CKsOmrCheckView::COL_STATE), "有问题");
+    EXPECT_EQ(view->CurrentExaminee(), "26010102");
+    EXPECT_EQ(view->GetDlgItem(CKsOmrCheckView::IDC_CARD).GetCurSel(), 1);
+    EXPECT_EQ(view->GetDlgItemText(CKsOmrCheckView::IDC_NOTE), "涂改");
+    EXPECT_TRUE(Bodies("queryks").empty());
 }
 
 TEST_F(KsOmrCheckViewTest, RightsAndTemplateInstalledWhileOpen) {
