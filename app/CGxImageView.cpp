@@ -99,13 +99,42 @@ int CGxImageView::LoadImageFile(const std::string& path) {
         return -1;
     if (m_scrambled)
         return LoadScrambledImage(path);
-    auto image = CGxImage::fromFile(path.c_str(), -1);
-    if (!image)
+    const int rc = ReadImageFile(path, false, m_nameKey, m_imageKey, m_image);
+    if (rc == 1)
+        ImageReplaced();
+    return rc;
+}
+
+int CGxImageView::ReadImageFile(const std::string& path, bool scrambled, const std::string& nameKey,
+                                const std::string& imageKey, std::unique_ptr<CGxImage>& image) {
+    if (!scrambled) {
+        auto plain = CGxImage::fromFile(path.c_str(), -1);
+        if (!plain)
+            return -1;
+        if (plain->getMat().empty() || plain->getMat().total() == 0)
+            return -5;
+        image = std::move(plain);
+        return 1;
+    }
+    auto data = ReadWholeFile(path);
+    if (!data)
         return -1;
-    if (image->getMat().empty() || image->getMat().total() == 0)
+    if (data->size() <= 24)
+        return -2;
+    if (!std::equal(kMagic, kMagic + 4, data->begin()))
+        return -3;
+    const size_t n = (*data)[4];
+    if (5 + n > data->size())
+        return -2;
+    std::string name(reinterpret_cast<const char*>(data->data() + 5), n);
+    XorBuffer(reinterpret_cast<unsigned char*>(name.data()), n, nameKey);
+    const size_t payload = data->size() - n - 5;
+    XorBuffer(data->data() + 5 + n, payload, BuildImageKey(name, imageKey));
+    auto decoded = std::make_unique<CGxImage>(reinterpret_cast<const char*>(data->data() + 5 + n),
+                                              static_cast<int>(payload), -1, true);
+    if (decoded->getMat().empty())
         return -5;
-    m_image = std::move(image);
-    ImageReplaced();
+    image = std::move(decoded);
     return 1;
 }
 
@@ -137,27 +166,10 @@ std::string CGxImageView::BuildImageKey(const std::string& name, const std::stri
 }
 
 int CGxImageView::LoadScrambledImage(const std::string& path) {
-    auto data = ReadWholeFile(path);
-    if (!data)
-        return -1;
-    if (data->size() <= 24)
-        return -2;
-    if (!std::equal(kMagic, kMagic + 4, data->begin()))
-        return -3;
-    const size_t n = (*data)[4];
-    if (5 + n > data->size())
-        return -2;
-    std::string name(reinterpret_cast<const char*>(data->data() + 5), n);
-    XorBuffer(reinterpret_cast<unsigned char*>(name.data()), n, m_nameKey);
-    const size_t payload = data->size() - n - 5;
-    XorBuffer(data->data() + 5 + n, payload, BuildImageKey(name, m_imageKey));
-    auto image = std::make_unique<CGxImage>(reinterpret_cast<const char*>(data->data() + 5 + n),
-                                            static_cast<int>(payload), -1, true);
-    if (image->getMat().empty())
-        return -5;
-    m_image = std::move(image);
-    ImageReplaced();
-    return 1;
+    const int rc = ReadImageFile(path, true, m_nameKey, m_imageKey, m_image);
+    if (rc == 1)
+        ImageReplaced();
+    return rc;
 }
 
 std::unique_ptr<unsigned char[]> CGxImageView::CopyImageToDIB() const {

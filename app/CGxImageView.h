@@ -65,6 +65,10 @@ public:
     int LoadDIB(const unsigned char* dib);
     int LoadImageFile(const std::string& path);
     int LoadScrambledImage(const std::string& path);
+    // The file's image without a view, from any thread: what LoadImageFile reads (scrambled with the
+    // two keys, or plain); 1 with image replaced, else LoadImageFile's failure code.
+    static int ReadImageFile(const std::string& path, bool scrambled, const std::string& nameKey,
+                             const std::string& imageKey, std::unique_ptr<CGxImage>& image);
     std::unique_ptr<unsigned char[]> CopyImageToDIB() const;
     CGxImage* GetImage() const { return m_image.get(); }
 

@@ -66,6 +66,9 @@ public:
     // Converts text in the Chinese code page to UTF-8. false when a byte sequence did not convert;
     // strict stops there, otherwise it becomes U+FFFD and the conversion goes on.
     static bool ConvertGb18030(std::string_view bytes, std::string& out, bool strict);
+    // Bytes of the UTF-8 text once written in the Chinese code page (two for a Chinese character);
+    // a byte that is not UTF-8 counts as one.
+    static std::size_t Gb18030Length(std::string_view text);
 
     // ---- Answer definitions ------------------------------------------------------------------
     // An answer definition is question groups joined by "|": a key (type code "S#" single choice,

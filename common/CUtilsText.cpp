@@ -287,6 +287,34 @@ bool CUtils::ConvertGb18030(std::string_view bytes, std::string& out, bool stric
     return clean;
 }
 
+std::size_t CUtils::Gb18030Length(std::string_view text) {
+    iconv_t cd = iconv_open("GB18030", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return text.size();
+    std::size_t length = 0;
+    char chunk[256];
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char* o = chunk;
+        std::size_t oLeft = sizeof chunk;
+        std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        length += sizeof chunk - oLeft;
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // Not UTF-8 here, or not in the code page: one byte, and on to the next one.
+            ++length;
+            ++in;
+            --inLeft;
+            while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80) {
+                ++in;
+                --inLeft;
+            }
+        }
+    }
+    iconv_close(cd);
+    return length;
+}
+
 std::vector<unsigned char> CUtils::base64Decode(std::string_view text) {
     std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
     bytes.resize(static_cast<std::size_t>(::base64Decode(bytes.data(), text)));

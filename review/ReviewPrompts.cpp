@@ -1,6 +1,9 @@
 #include "review/ReviewPrompts.h"
 #include "app/ImageViewPlacement.h"
 
+#include "app/CGxImageView.h"
+#include "app/FormGrowLayout.h"
+#include "app/SubjectTemplate.h"
 #include "common/CClips.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
@@ -33,6 +36,36 @@ void RunNameSearch(ui::UiDialog& dialog, int nameId, const CUser& user) {
 
 void InitReviewView(CGxImageView& view, ui::UiDialog& dialog, int frame) {
     ImageViewPlacement::SetUp(view, dialog, frame, ImageViewPlacement::Placeholder::Keep);
+}
+
+void LoadReviewTemplate(const CUser& user, std::unique_ptr<TMbTemplate>& tpl, PageGroupNames& groups) {
+    std::string failure;
+    if (!LoadSubjectTemplate(user, tpl, failure))
+        return;
+    if (!failure.empty())
+        ui::UiCommonDialogs::MessageBox(failure, "错误", ui::MB_OK);
+    else if (tpl)
+        groups = BuildPageGroupNames(*tpl, user.km.dtkface);
+}
+
+FormGrowLayout* GrowReviewForm(ui::UiDialog& form, CGxImageView& view, int frame, int top, int bottom,
+                               const std::vector<std::array<int, 4>>& shares) {
+    QWidget* window = form.Widget();
+    QWidget* first = form.GetDlgItem(top).Widget();
+    QWidget* last = form.GetDlgItem(bottom).Widget();
+    if (!window || !first || !last)
+        return nullptr;
+    const QSize design(first->x() * 2 + first->width(), last->geometry().bottom() + 1 + first->y());
+    auto* layout = new FormGrowLayout(window, design, [&form, &view, frame] {
+        if (QWidget* shown = view.GetWindow()) {
+            shown->setGeometry(form.GetDlgItem(frame).Widget()->geometry());
+            if (view.GetImage() == nullptr)
+                view.ClearDisplay();
+        }
+    });
+    for (const auto& [id, across, down, right] : shares)
+        layout->Add(form.GetDlgItem(id).Widget(), across, down, right);
+    return layout;
 }
 
 bool EditPageAnswers(ui::UiDialog& dialog, const CReviewOwner& owner, const PageGroupNames& groups,

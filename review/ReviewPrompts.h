@@ -3,9 +3,14 @@
 
 #include "common/PageGroupNames.h"
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CClips;
+class FormGrowLayout;
+class TMbTemplate;
 class CGxImageView;
 class CReviewOwner;
 class CUser;
@@ -25,6 +30,17 @@ void RunNameSearch(ui::UiDialog& dialog, int nameId, const CUser& user);
 // Creates a dialog's page view over its frame: keep-zoom, fitted to the width, cleared, and reading
 // scrambled files with the image key when encrypted images are on.
 void InitReviewView(CGxImageView& view, ui::UiDialog& dialog, int frame);
+
+// The subject's template of the review screens: when its file exists, tpl is replaced by it and groups
+// rebuilt from it; a file that does not read is shown as "读取文件失败:..." with the caption "错误",
+// tpl emptied and groups left as they were.
+void LoadReviewTemplate(const CUser& user, std::unique_ptr<TMbTemplate>& tpl, PageGroupNames& groups);
+
+// The grow layout of a review screen's form: each control takes its shares of what the frame gives
+// beyond the design size ({id, across, down, right}); the design size is the extent of the top
+// control's margins around the controls from top to bottom. The page view follows its frame.
+FormGrowLayout* GrowReviewForm(ui::UiDialog& form, CGxImageView& view, int frame, int top, int bottom,
+                               const std::vector<std::array<int, 4>>& shares);
 
 // The "..." of a sheet's answers: the page must pass the owner's check (else the page edit gets the
 // focus), then the page result editor runs on answers with a copy of the view's image. true when the

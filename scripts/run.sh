@@ -12,10 +12,12 @@
 # TESSAL_DEMO_SHOT=<file.png>: runs without a display instead, under Xvfb (installed on demand): logs
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
 # chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
-# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program;
-# then logs in again as BATCH, takes room 1 on the batch-room screen and scans the sheets there
-# (<file>-batch-end.png of the end-of-run dialog, <file>-batch-room.png of the screen after it), opens
-# the blank-sheet screen (<file>-blank.png) and ends the program.
+# <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen), pictures the
+# recognition check screen with the first examinee of its batch (<file>-check.png) and the batch
+# recognition panel after a walk over site 1001 (<file>-panel.png); then logs in again as BATCH, takes
+# room 1 on the batch-room screen and scans the sheets there (<file>-batch-end.png of the end-of-run
+# dialog, <file>-batch-room.png of the screen after it), opens the blank-sheet screen
+# (<file>-blank.png) and ends the program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -45,9 +47,11 @@ cp "$template" "$demo/server/files/2026_01/S01.mb"
 # The sheets are rendered again only when their list, the template or the tool changed.
 list="$root/scripts/demo/examinees.txt"
 stamp="$demo/sheets.done"
-if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ]; then
+if [ ! -f "$stamp" ] || [ "$list" -nt "$stamp" ] || [ "$template" -nt "$stamp" ] || [ "$sheets" -nt "$stamp" ] ||
+  [ ! -f "$demo/sheet-results.txt" ]; then
   rm -rf "$demo/sheets"
-  "$sheets" "$template" "$list" "$demo/sheets" >/dev/null
+  # With the stored result texts of the sheets, for the recognition check screen.
+  "$sheets" "$template" "$list" "$demo/sheets" --results "$demo/sheet-results.txt" >/dev/null
   # A blank-card set: the pages of the sheet with nothing filled in, for the blank-sheet screen.
   rm -rf "$demo/blank-cards"
   "$sheets" "$template" <(echo blank) "$demo/blank-cards" --number-group NONE >/dev/null
@@ -64,6 +68,17 @@ home="$demo/home"
 # (error images of a room the server has forgotten) would show up again in the room's lists.
 rm -rf "$demo/pic"
 mkdir -p "$home" "$demo/pic"
+# The recognition check screen and the batch recognition panel show the demo examinees' stored
+# pages: the rendered sheets filed in the picture folder as the examinees' card pages
+# (<exam>/<subject>/dtk/A/B/K/<exam>-<subject>-K-<page><TYPE>, K the number padded to 12 digits),
+# and their result texts as the server's stored ones.
+for page in "$demo"/sheets/*_*.png; do
+  name=$(basename "$page" .png)
+  k=$(printf '%12s' "${name%_*}" | tr ' ' 0)
+  mkdir -p "$demo/pic/2026/01/dtk/${k:0:4}/${k:4:4}/$k"
+  cp "$page" "$demo/pic/2026/01/dtk/${k:0:4}/${k:4:4}/$k/2026-01-$k-${name##*_}.tif"
+done
+cp "$demo/sheet-results.txt" "$demo/server/checks/2026_01_results.txt"
 ln -sfn "$root/res" "$home/res"
 # Installation files of the program folder: the blank pages of the blank-paper command.
 cp "$build/app/A4_150.jpg" "$build/app/A4_200.jpg" "$home/"
@@ -216,6 +231,24 @@ else
   echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-room.png" >&2
   exit 1
 fi
+# Then the review screens, opened from the menu bar. Their controls lie at their layout places, in
+# dialog units of 1.5 x 1.625 pixels, below the menu bar (23 pixels). The recognition check screen
+# (识别检查, Alt+C): "开始检查" lists the demo batch and shows the first examinee's page with its
+# stored marks. The batch recognition panel (考生批量识别, Alt+M): "刷新" lists the one site's
+# examinees, "识别全部" walks them. A step that misses leaves its picture showing where it was.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt+c
+sleep 2
+xdotool mousemove 141 82 sleep 0.3 click 1
+sleep 3
+import -window root "${shot%.png}-check.png"
+xdotool key --clearmodifiers alt+m
+sleep 2
+xdotool mousemove 508 54 sleep 0.3 click 1
+sleep 2
+xdotool mousemove 597 54 sleep 0.3 click 1
+sleep 15
+import -window root "${shot%.png}-panel.png"
 
 # Then the other scanning screens, as user BATCH: the program ends and starts again.
 kill "$app" 2>/dev/null || true
@@ -246,4 +279,4 @@ xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key --clearmodifiers alt+b
 sleep 2
 import -window root "${shot%.png}-blank.png"
-echo "run: screenshots in $shot and ${shot%.png}-{scanner,run-end,room,batch-end,batch-room,blank}.png"
+echo "run: screenshots in $shot and ${shot%.png}-{scanner,run-end,room,check,panel,batch-end,batch-room,blank}.png"

@@ -5,6 +5,8 @@
 #include "app/RegisterComServer.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
+#include "review/CKsOmrCheckView.h"
+#include "review/CKsOmrPanel.h"
 #include "scan_room/CScanModelView.h"
 #include "scan_room/CScanSSView.h"
 #include "scan_room/CScanSetupView.h"
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
                                [&app] { return std::make_unique<CScanSSView>(app.m_user, app.MainFrame()); });
     CMainFrame::SetViewFactory(Screen::Template,
                                [&app] { return std::make_unique<CMbView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(Screen::Check,
+                               [&app] { return std::make_unique<CKsOmrCheckView>(app.m_user); });
+    CMainFrame::SetViewFactory(Screen::BatchRecognize,
+                               [&app] { return std::make_unique<CKsOmrPanel>(app.m_user); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();

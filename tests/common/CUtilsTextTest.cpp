@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 TEST(CUtilsText, Base64Decode) {
@@ -62,6 +65,15 @@ TEST(CUtilsText, LegacyTextDecoding) {
     EXPECT_EQ(CUtils::DecodeLegacyText("图片"), "图片");
     EXPECT_EQ(CUtils::DecodeLegacyText("\xcd\xbc\xc6\xac"), "图片");
     EXPECT_FALSE(CUtils::IsValidUtf8("\xc0\xaf")); // overlong "/"
+}
+
+TEST(CUtilsText, CodePageLength) {
+    for (auto [text, bytes] : {std::pair<std::string, std::size_t>{"", 0},
+                               {"A,B,C", 5},
+                               {"识别S#1-5失败:", 14},
+                               {"图\xff片", 5},
+                               {std::string(300, 'x') + "图", 302}})
+        EXPECT_EQ(CUtils::Gb18030Length(text), bytes) << text;
 }
 
 } // namespace

@@ -176,6 +176,43 @@ TEST_F(DemoServer, FolderHandsOutRoomsToCheck) {
               WSClient::RoomHandOut::Empty);
 }
 
+TEST_F(DemoServer, FolderServesTheRecognitionCheck) {
+    Write(dir / "checks" / "2026_03_batch.txt", "row: 001\t1\tZ1\t甲\t1\t0\t0\tA\tA,B\t\t901\n"
+                                                "row: 001\t2\tZ2\t乙\t1\t0\t0\tB\tC,D\t\t902\n");
+    Write(dir / "checks" / "2026_03_results.txt", "901\t{1}r1{1}\n");
+    peers::DemoFolder demo;
+    ASSERT_TRUE(demo.Load(dir, error)) << error;
+    auto served = Serve(demo);
+    std::vector<COmrCheckEntity> rows;
+    std::map<std::string, std::string> texts;
+    ASSERT_EQ(WSClient::GetCheckBatch(error, "SCAN01", 2026, "03", 30, rows, texts), 1) << error;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].xm, "乙");
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"901", "{1}r1{1}"}, {"902", ""}}));
+    rows.clear();
+    ASSERT_EQ(WSClient::GetCheckBatch(error, "SCAN01", 2026, "03", 30, rows, texts), 1);
+    EXPECT_TRUE(rows.empty()); // one batch per run
+    int outcome = 0;
+    ASSERT_EQ(WSClient::SetOmrCheckResult(error, "SCAN01", 2026, "03", "901", false, "note", outcome), 1);
+    EXPECT_EQ(outcome, 1);
+    double first = 0, second = 0;
+    ASSERT_EQ(WSClient::UpdateOmrResult(error, "SCAN01", 2026, "03", "902", 1, "", "C,C", first, second), 1);
+    ASSERT_EQ(WSClient::QueryCheckExaminees(error, 2026, "03", 0, 1, -1, -1, false, false, 2400, rows), 1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].omrcheckflag, "12");
+    EXPECT_EQ(rows[1].omrcheckflag, "19");
+    COmrCheckTj stats;
+    ASSERT_EQ(WSClient::GetCheckStatistics(error, 2026, "03", stats), 1);
+    EXPECT_EQ(stats.examinees, 2);
+    EXPECT_EQ(stats.unchecked, 0);
+    EXPECT_EQ(stats.withProblem, 1);
+    EXPECT_EQ(stats.modified, 1);
+    std::string stored;
+    ASSERT_EQ(WSClient::GetScanOmrString(error, 2026, "03", "901", stored), 1);
+    EXPECT_EQ(stored, "{1}r1{1}");
+    ASSERT_EQ(WSClient::SaveExamineeOmr(error, "SCAN01", 2026, "03", {}), 1);
+}
+
 TEST_F(DemoServer, FolderWithAnUnknownStatementIsRefused) {
     Write(dir / "queries" / "zz.txt", "sql: select * from secrets\nrow: 1\n");
     peers::DemoFolder demo;

@@ -22,6 +22,10 @@ namespace peers {
 
 namespace {
 
+// The stored result text of one examinee, as the check screen asks for it.
+constexpr const char* kStoredResultStatement =
+    "select s.omrstr from TScanOmrData s \t\twhere s.testh=? and s.kmh=? and s.ksh=?";
+
 // One answer file of "queries/": the rows a statement returns, for the bound values of "when:"
 // only when the file has that line.
 struct Answer {
@@ -91,6 +95,10 @@ struct DemoFolder::State {
     int sessions = 0;
     // Rooms of rooms.ini still to hand out, by list ("batch", "stashed"), in the file's order.
     std::map<std::string, std::vector<int>> handout;
+    // The recognition check: subjects whose batch has been handed out, and the marks given since the
+    // server started ("testh_kmh_ksh" -> check state code).
+    std::set<std::string> batchesHandedOut;
+    std::map<std::string, std::string> checkMarks;
 
     // The next room of a list: result 1 with the room, or 0 when it is used up. A stashed room
     // is answered as the server says that none is left: -101.
@@ -232,6 +240,110 @@ struct DemoFolder::State {
         return Reply().Int(1).Text("");
     }
 
+    // "/scheckomr": the examinees of checks/<testh>_<kmh>_batch.txt ("row: " lines of the eleven texts in
+    // wire order) are every query's answer and the one batch "getcheck" hands out; their stored
+    // result texts are the lines "<ksh>\t<text>" of checks/<testh>_<kmh>_results.txt. Marks and
+    // corrections are kept in memory only, as the rows' check states.
+    Reply CheckService(const Request& req) {
+        auto in = req.fields();
+        const std::string action = in->Text();
+        if (action == "getcheck" || action == "checkomr" || action == "updateomr")
+            in->Text(); // user id: every checker sees the same examinees
+        const int testh = in->Int();
+        const std::string subject = std::to_string(testh) + "_" + in->Text();
+        if (!CUtils::IsSafePathComponent(subject))
+            return MakeFailure(-1, "科目不存在");
+        std::vector<std::vector<std::string>> rows = CheckRows(subject);
+        std::lock_guard lock(mutex);
+        for (auto& row : rows)
+            if (auto mark = checkMarks.find(subject + "_" + row[10]); mark != checkMarks.end())
+                row[5] = mark->second;
+        if (action == "queryks")
+            return CheckRowsReply(rows, nullptr);
+        if (action == "getcheck") {
+            if (!batchesHandedOut.insert(subject).second)
+                rows.clear();
+            const auto texts = CheckTexts(subject);
+            return CheckRowsReply(rows, &texts);
+        }
+        if (action == "checkomr" || action == "updateomr") {
+            const std::string ksh = in->Text();
+            const std::string state = action == "updateomr" ? "19" : in->Text() == "1" ? "11" : "12";
+            checkMarks[subject + "_" + ksh] = state;
+            return action == "checkomr" ? Reply().Int(1).Text("").Int(1)
+                                        : Reply().Int(1).Text("").Text("1").Text("0");
+        }
+        if (action == "checktj") {
+            std::map<std::string, int> states;
+            for (const auto& row : rows)
+                ++states[row[5]];
+            const int all = static_cast<int>(rows.size());
+            return Reply()
+                .Int(1)
+                .Text("")
+                .Int(1)
+                .Int(all)
+                .Int(all)
+                .Int(all - states["9"] - states["11"] - states["12"] - states["19"])
+                .Int(states["9"])
+                .Int(states["11"])
+                .Int(states["12"])
+                .Int(states["19"]);
+        }
+        return MakeFailure(-1, "不支持的操作:" + action);
+    }
+
+    std::vector<std::vector<std::string>> CheckRows(const std::string& subject) const {
+        std::vector<std::vector<std::string>> rows;
+        std::ifstream in(folder / "checks" / (subject + "_batch.txt"), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.rfind("row: ", 0) == 0)
+                if (auto cells = SplitTabs(line.substr(5)); cells.size() == 11)
+                    rows.push_back(std::move(cells));
+        }
+        return rows;
+    }
+
+    std::map<std::string, std::string> CheckTexts(const std::string& subject) const {
+        std::map<std::string, std::string> texts;
+        std::ifstream in(folder / "checks" / (subject + "_results.txt"), std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (const auto tab = line.find('\t'); tab != std::string::npos)
+                texts.emplace(line.substr(0, tab), line.substr(tab + 1));
+        }
+        return texts;
+    }
+
+    // texts: the twelfth text of each row ("getcheck"), none for a query.
+    static Reply CheckRowsReply(const std::vector<std::vector<std::string>>& rows,
+                                const std::map<std::string, std::string>* texts) {
+        Reply r;
+        r.Int(1).Text("").Int(static_cast<int>(rows.size()));
+        for (const auto& row : rows) {
+            for (const std::string& cell : row)
+                r.Text(cell);
+            if (texts != nullptr)
+                r.Text(texts->count(row[10]) ? texts->at(row[10]) : "");
+        }
+        return r;
+    }
+
+    // The stored result text of one examinee ("/squery"), from the same results file.
+    QueryRows StoredResult(const Statement& s) const {
+        if (s.values.size() != 3)
+            return {};
+        const std::string subject = s.values[0] + "_" + s.values[1];
+        if (!CUtils::IsSafePathComponent(subject))
+            return {};
+        const auto texts = CheckTexts(subject);
+        auto it = texts.find(s.values[2]);
+        return it == texts.end() ? QueryRows{} : QueryRows{{it->second}};
+    }
+
     QueryRows Rows(const Statement& s) const {
         auto it = answers.find(s.sql);
         if (it == answers.end())
@@ -350,8 +462,13 @@ void DemoFolder::Install(MarkingServer& server) const {
     // Uploaded files (a template from the template maker's upload screen, the settings screen's
     // files) are taken as stored; nothing is kept.
     server.Script("/supload", Reply().Int(1));
+    // The recognition check screen and the batch recognition panel.
+    server.Script("/scheckomr", guarded(&State::CheckService));
+    server.Script("/scansaveksomr", Reply().Int(1).Text("保存成功"));
     for (const auto& [sql, list] : state->answers)
         server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
+    server.AnswerQuery(kStoredResultStatement,
+                       [state](const Statement& s) { return state->StoredResult(s); });
 }
 
 } // namespace peers

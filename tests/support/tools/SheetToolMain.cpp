@@ -2,7 +2,7 @@
 // examinees, one image per examinee and page, as a scanner would deliver them.
 //
 //   tessal_sheets <template.mb> <examinee list> <output folder> [--number-group NAME] [--dpi N]
-//                 [--box-grey N]
+//                 [--box-grey N] [--results FILE]
 //
 // The examinee list has one examinee per line: the examinee number, then any number of
 // GROUP=ANSWERS, separated by blanks or tabs. ANSWERS names the filled cells item by item, items
@@ -11,7 +11,13 @@
 // NAME (default KSH) of every page that has it. Empty lines and lines beginning with "#" are
 // skipped. Each page is written as <number>_<page>.png, pages counted from 1. --box-grey prints the
 // option boxes in that grey (0-255; default a light drop-out grey) instead.
+//
+// --results FILE also recognises every page written and appends one line per examinee to FILE: the
+// number, a tab and the stored result text of its pages ("{1}<result string>{1}{2}...{2}"), as the
+// server keeps a scanned examinee's results.
 #include "common/CUtils.h"
+#include "image/CGxImage.h"
+#include "recognition/PageRecord.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TemplateXml.h"
 #include "tests/support/SheetRenderer.h"
@@ -87,7 +93,7 @@ bool ReadList(const fs::path& file, const TMbTemplate& tpl, std::vector<Examinee
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s <template.mb> <examinee list> <output folder> [--number-group NAME] [--dpi N] "
-                 "[--box-grey N]\n",
+                 "[--box-grey N] [--results FILE]\n",
                  program);
     return 2;
 }
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     const fs::path templatePath = argv[1], listPath = argv[2], outDir = argv[3];
     std::string numberGroup = "KSH";
+    fs::path resultsPath;
     RenderOptions base;
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
@@ -106,6 +113,8 @@ int main(int argc, char** argv) {
             return Usage(argv[0]);
         if (option == "--number-group") {
             numberGroup = argv[++i];
+        } else if (option == "--results") {
+            resultsPath = argv[++i];
         } else if (option == "--dpi") {
             try {
                 base.dpi = std::stoi(argv[++i]);
@@ -147,7 +156,16 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(outDir, ec);
 
+    std::ofstream results;
+    if (!resultsPath.empty()) {
+        results.open(resultsPath, std::ios::binary | std::ios::trunc);
+        if (!results) {
+            std::fprintf(stderr, "sheets: %s cannot be written\n", resultsPath.c_str());
+            return 1;
+        }
+    }
     for (const Examinee& e : examinees) {
+        std::string stored;
         for (int p = 0; p < tpl->pageCount; ++p) {
             const TMbPage* page = tpl->page(p);
             if (page == nullptr)
@@ -160,12 +178,27 @@ int main(int argc, char** argv) {
                     for (const CellFill& f : SheetRenderer::fillsForAnswers(*g, items))
                         o.fills.push_back(f);
             const fs::path file = outDir / (e.number + "_" + std::to_string(p + 1) + ".png");
-            if (!SheetRenderer::savePng(SheetRenderer::render(*tpl, p, o), file)) {
+            const cv::Mat sheet = SheetRenderer::render(*tpl, p, o);
+            if (!SheetRenderer::savePng(sheet, file)) {
                 std::fprintf(stderr, "sheets: %s cannot be written\n", file.c_str());
                 return 1;
             }
             std::printf("%s\n", file.c_str());
+            if (results.is_open()) {
+                const std::string tag = "{" + std::to_string(p + 1) + "}";
+                // Read back from the file, as a screen reads a stored page.
+                const auto image = CGxImage::fromFile(file.c_str(), -1);
+                const OMR record =
+                    image ? RecognizePageRecord(tpl.get(), *image, p + 1, RecognitionOptions()) : OMR();
+                stored += tag + record.omrstr + tag;
+            }
         }
+        if (results.is_open())
+            results << e.number << '\t' << stored << '\n';
+    }
+    if (results.is_open() && !results.flush()) {
+        std::fprintf(stderr, "sheets: %s cannot be written\n", resultsPath.c_str());
+        return 1;
     }
     return 0;
 }
