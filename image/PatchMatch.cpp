@@ -421,6 +421,84 @@ PATCHMATCH_AVX512_TARGET void scoreRunAvx512(const Search& s, int ox, int oy, in
     for (int l = 0; l < n; ++l)
         agree[l] = dl[l] < s.stopAt && rl[l] < s.ph ? -1 : rl[l] * s.pw - dl[l];
 }
+// The same with AVX2, four lanes to a register: the bits counted by nibble table
+// lookups, the byte counts of a row summed into the lanes at its end.
+#define PATCHMATCH_AVX2_TARGET __attribute__((target("avx2")))
+
+PATCHMATCH_AVX2_TARGET PATCHMATCH_INLINE __m256i nibbleCounts(__m256i v) {
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2,
+                                           2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0f);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(v, low)),
+                           _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), low)));
+}
+
+PATCHMATCH_AVX2_TARGET void scoreRunAvx2(const Search& s, int ox, int oy, int n, const long long* limit,
+                                         long long* agree) {
+    const __m256i shift0 =
+        _mm256_add_epi64(_mm256_set1_epi64x(ox % kWordBits), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i shift1 = _mm256_add_epi64(shift0, _mm256_set1_epi64x(4));
+    const __m256i sixtyFour = _mm256_set1_epi64x(kWordBits);
+    const __m256i back0 = _mm256_sub_epi64(sixtyFour, shift0), back1 = _mm256_sub_epi64(sixtyFour, shift1);
+    alignas(32) long long limits[kRun] = {};
+    for (int l = 0; l < n; ++l)
+        limits[l] = std::min(limit[l], s.stopAt);
+    const __m256i lim0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits));
+    const __m256i lim1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 4));
+    // Lanes past n start inactive; every other lane compares at least one row.
+    alignas(32) long long lanes[kRun] = {};
+    for (int l = 0; l < n; ++l)
+        lanes[l] = -1;
+    __m256i active0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    __m256i active1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+    const __m256i lastMask = _mm256_set1_epi64x(static_cast<long long>(s.rp.lastMask));
+    const Word* a = s.window + oy * s.windowRow + ox / kWordBits;
+    const Word* b = s.patch;
+    const int words = s.rp.words;
+    __m256i d0 = _mm256_setzero_si256(), d1 = d0, rows0 = d0, rows1 = d0;
+    for (int r = 0; r < s.ph && !_mm256_testz_si256(_mm256_or_si256(active0, active1), _mm256_set1_epi8(-1));
+         ++r) {
+        __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0;
+        __m256i bytes0 = sum0, bytes1 = sum0;
+        for (int k = 0; k < words; ++k) {
+            const __m256i lo = _mm256_set1_epi64x(static_cast<long long>(a[k]));
+            const __m256i hi = _mm256_set1_epi64x(static_cast<long long>(a[k + 1]));
+            const __m256i p = _mm256_set1_epi64x(static_cast<long long>(b[k]));
+            // A left shift by 64 gives 0, as the lane at shift 0 needs.
+            __m256i x0 = _mm256_xor_si256(
+                _mm256_or_si256(_mm256_srlv_epi64(lo, shift0), _mm256_sllv_epi64(hi, back0)), p);
+            __m256i x1 = _mm256_xor_si256(
+                _mm256_or_si256(_mm256_srlv_epi64(lo, shift1), _mm256_sllv_epi64(hi, back1)), p);
+            if (k == words - 1) {
+                x0 = _mm256_and_si256(x0, lastMask);
+                x1 = _mm256_and_si256(x1, lastMask);
+            }
+            bytes0 = _mm256_add_epi8(bytes0, nibbleCounts(x0));
+            bytes1 = _mm256_add_epi8(bytes1, nibbleCounts(x1));
+            // A byte holds the counts of 31 words at most (8 each).
+            if (k % 31 == 30 || k == words - 1) {
+                sum0 = _mm256_add_epi64(sum0, _mm256_sad_epu8(bytes0, _mm256_setzero_si256()));
+                sum1 = _mm256_add_epi64(sum1, _mm256_sad_epu8(bytes1, _mm256_setzero_si256()));
+                bytes0 = bytes1 = _mm256_setzero_si256();
+            }
+        }
+        d0 = _mm256_add_epi64(d0, _mm256_and_si256(sum0, active0));
+        d1 = _mm256_add_epi64(d1, _mm256_and_si256(sum1, active1));
+        rows0 = _mm256_sub_epi64(rows0, active0);
+        rows1 = _mm256_sub_epi64(rows1, active1);
+        active0 = _mm256_and_si256(active0, _mm256_cmpgt_epi64(lim0, d0));
+        active1 = _mm256_and_si256(active1, _mm256_cmpgt_epi64(lim1, d1));
+        a += s.windowRow;
+        b += s.patchRow;
+    }
+    alignas(32) long long dl[kRun], rl[kRun];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dl), d0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dl + 4), d1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rl), rows0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rl + 4), rows1);
+    for (int l = 0; l < n; ++l)
+        agree[l] = dl[l] < s.stopAt && rl[l] < s.ph ? -1 : rl[l] * s.pw - dl[l];
+}
 #endif
 
 int searchPruned(const Search& s, int x0, int x1, int y0, int y1, int seedX, int seedY, int target,
@@ -466,6 +544,8 @@ int strongestSearch() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq") &&
         __builtin_cpu_supports("avx512vbmi2"))
         return static_cast<int>(PatchSearch::Avx512);
+    if (__builtin_cpu_supports("avx2"))
+        return static_cast<int>(PatchSearch::Avx2);
 #endif
     return static_cast<int>(PatchSearch::Pruned);
 }
@@ -577,6 +657,8 @@ int findBestMatch(TImageArea* image, int x, int y, int reachX, int reachY, TImag
 #if PATCHMATCH_AVX512
                 if (how == PatchSearch::Avx512)
                     score = scoreRunAvx512;
+                else if (how == PatchSearch::Avx2)
+                    score = scoreRunAvx2;
 #endif
                 // The seed is the placement at the expected place.
                 best = searchPruned(s, x0, x1, y0, y1, std::clamp(x, x0, x1), std::clamp(y, y0, y1), target,

@@ -24,9 +24,9 @@ int findBestMatch(TImageArea* image, int x, int y, int reachX, int reachY, TImag
 
 // How findBestMatch goes through the placements, for comparing the ways: every
 // placement in order (Plain), or skipping the comparisons that cannot change the
-// result, with portable code (Pruned) or eight placements at a time with AVX-512
-// (Avx512). All give the same score and place. The strongest the processor has
-// is used unless another is set; a way the processor lacks falls back to Pruned.
-// Returns the way now in force.
-enum class PatchSearch { Plain, Pruned, Avx512 };
+// result, with portable code (Pruned) or eight placements at a time with AVX2
+// (Avx2) or AVX-512 (Avx512). All give the same score and place. The strongest
+// the processor has is used unless another is set; a way the processor lacks
+// falls back to the strongest below it. Returns the way now in force.
+enum class PatchSearch { Plain, Pruned, Avx2, Avx512 };
 PatchSearch setPatchSearch(PatchSearch wanted);

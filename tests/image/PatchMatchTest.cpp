@@ -189,7 +189,8 @@ struct FastCase {
 // Runs f once under each way of searching the processor has, and goes back to the default.
 template <class F> void underEverySearch(F f) {
     const PatchSearch strongest = setPatchSearch(PatchSearch::Avx512);
-    for (PatchSearch how : {PatchSearch::Plain, PatchSearch::Pruned, PatchSearch::Avx512}) {
+    for (PatchSearch how :
+         {PatchSearch::Plain, PatchSearch::Pruned, PatchSearch::Avx2, PatchSearch::Avx512}) {
         if (static_cast<int>(how) > static_cast<int>(strongest))
             break;
         setPatchSearch(how);
@@ -291,7 +292,7 @@ void expectSameSearch(TImageArea& img, int x, int y, int reachX, int reachY, TIm
                                     << " maxMismatch " << maxMismatch << " target " << target);
     const PatchSearch strongest = setPatchSearch(PatchSearch::Avx512);
     const Found plain = search(PatchSearch::Plain, img, x, y, reachX, reachY, patch, maxMismatch, target);
-    for (PatchSearch how : {PatchSearch::Pruned, PatchSearch::Avx512}) {
+    for (PatchSearch how : {PatchSearch::Pruned, PatchSearch::Avx2, PatchSearch::Avx512}) {
         if (static_cast<int>(how) > static_cast<int>(strongest))
             break;
         const Found fast = search(how, img, x, y, reachX, reachY, patch, maxMismatch, target);
