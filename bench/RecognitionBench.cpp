@@ -4,8 +4,12 @@
 // and without skew, from a decoded image and from a JPEG file. Also a two-page
 // 300-dpi sheet fed upside down, whose page-number search first fails on the
 // unturned image, and the patch search that such failed mark searches end in.
+// The page benchmarks count the minor page faults of a page ("faults"): a page
+// that needs fresh memory faults every 4 KiB of it in. Run on one core, e.g.
+//   taskset -c 3 bench_recognition --benchmark_filter=Recognise
 #include "bench/BenchSheets.h"
 #include "image/CGxImage.h"
+#include "image/PageBufferPool.h"
 #include "image/PatchMatch.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/PaperPageEntry.h"
@@ -18,9 +22,39 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <stdexcept>
 
 namespace {
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Minor faults per page over the benchmark's iterations.
+class FaultCount {
+public:
+    explicit FaultCount(benchmark::State& state) : state_(state), start_(minorFaults()) {}
+    ~FaultCount() {
+        state_.counters["faults"] = benchmark::Counter(static_cast<double>(minorFaults() - start_),
+                                                       benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& state_;
+    long start_;
+};
+
+// The page in kept page storage, as a decoded page arrives.
+std::unique_ptr<CGxImage> decodedPage(const cv::Mat& page) {
+    cv::Mat m;
+    m.allocator = PageBufferPool::instance();
+    page.copyTo(m);
+    return std::make_unique<CGxImage>(std::move(m), true);
+}
 
 BenchSheet& sheetOf(const benchmark::State& state) {
     return benchSheet(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
@@ -30,9 +64,10 @@ BenchSheet& sheetOf(const benchmark::State& state) {
 // args: dpi, skew in tenths of a degree, printed sheet
 void BM_RecogniseDecoded(benchmark::State& state) {
     BenchSheet& s = sheetOf(state);
+    const FaultCount faults(state);
     for (auto _ : state) {
         state.PauseTiming();
-        auto image = std::make_unique<CGxImage>(s.page, true);
+        auto image = decodedPage(s.page);
         state.ResumeTiming();
         benchmark::DoNotOptimize(recogniseBenchPage(s.tpl.get(), std::move(image)));
     }
@@ -40,6 +75,7 @@ void BM_RecogniseDecoded(benchmark::State& state) {
 
 void BM_RecogniseJpegFile(benchmark::State& state) {
     BenchSheet& s = sheetOf(state);
+    const FaultCount faults(state);
     for (auto _ : state) {
         // Loaded the way the template maker loads a page: grey, rows built.
         auto image = CGxImage::fromFile(s.jpeg.string().c_str(), 0);

@@ -2,6 +2,7 @@
 
 #include "image/GreyHistogram.h"
 #include "image/ImageHeader.h"
+#include "image/PageBufferPool.h"
 
 #include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
@@ -129,7 +130,11 @@ cv::Mat CGxImage::decode(const unsigned char* data, std::size_t length, int flag
         return {};
     try {
         const cv::Mat encoded(1, static_cast<int>(length), CV_8UC1, const_cast<unsigned char*>(data));
-        return cv::imdecode(encoded, readFlags(flags));
+        // Decoded into kept page storage, so that a run of pages reuses the memory of the pages before.
+        cv::Mat decoded;
+        decoded.allocator = PageBufferPool::instance();
+        cv::imdecode(encoded, readFlags(flags), &decoded);
+        return decoded;
     } catch (const cv::Exception&) {
         return {}; // undecodable bytes: an empty image
     }

@@ -3,8 +3,91 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kPairLevels = 1 << 16;
+
+// Pair tables kept for the next page: two of 2^16 counters each, all 0 while kept.
+// Never destroyed, so that a histogram can give its tables back at any time.
+struct PairTablePool {
+    std::mutex mutex;
+    std::vector<std::uint32_t*> kept;
+};
+
+PairTablePool& pairTablePool() {
+    static auto* pool = new PairTablePool;
+    return *pool;
+}
+
+std::uint32_t* takePairTables() {
+    PairTablePool& pool = pairTablePool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (!pool.kept.empty()) {
+            std::uint32_t* t = pool.kept.back();
+            pool.kept.pop_back();
+            return t;
+        }
+    }
+    return new std::uint32_t[2 * kPairLevels]();
+}
+
+void givePairTables(std::uint32_t* t) {
+    PairTablePool& pool = pairTablePool();
+    std::lock_guard lock(pool.mutex);
+    pool.kept.push_back(t);
+}
+
+} // namespace
+
+GreyHistogram::~GreyHistogram() {
+    foldPairs();
+}
+
+void GreyHistogram::countPairs(const unsigned char* row, int n) {
+    std::uint32_t* even = pairs;
+    std::uint32_t* odd = pairs + kPairLevels;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, row + i, sizeof v);
+        ++even[v & 0xffff];
+        ++odd[(v >> 16) & 0xffff];
+        ++even[(v >> 32) & 0xffff];
+        ++odd[v >> 48];
+    }
+    for (; i < n; ++i)
+        ++parts[i & (kParts - 1)][row[i]];
+}
+
+void GreyHistogram::foldPairs() const {
+    if (!pairs)
+        return;
+    // A pair p counts its first pixel (the low byte) at p & 255 and its second at p >> 8.
+    for (int k = 0; k < 2 * kPairLevels; ++k) {
+        const std::uint32_t c = pairs[k];
+        if (c) {
+            const int p = k & (kPairLevels - 1);
+            parts[0][p & 0xff] += c;
+            parts[1][p >> 8] += c;
+            pairs[k] = 0;
+        }
+    }
+    givePairTables(pairs);
+    pairs = nullptr;
+}
 
 void GreyHistogram::addRow(const unsigned char* row, int n) {
+    if (n <= 0)
+        return;
+    counted += static_cast<std::uint64_t>(n);
+    if (!pairs && counted >= kPairsFrom)
+        pairs = takePairTables();
+    if (pairs)
+        return countPairs(row, n);
     int i = 0;
     // Eight pixels per load, each into its own table.
     for (; i + 8 <= n; i += 8) {
@@ -24,6 +107,7 @@ void GreyHistogram::addRow(const unsigned char* row, const unsigned char* mask, 
 }
 
 std::uint64_t GreyHistogram::count(int level) const {
+    foldPairs();
     std::uint64_t sum = 0;
     for (const auto& part : parts)
         sum += part[level];

@@ -26,6 +26,11 @@ public:
     bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
     void deallocate(cv::UMatData* data) const override;
 
+    // Raw storage of `size` bytes (uncleared), a kept buffer of that size when there
+    // is one; back with give, with the same size.
+    unsigned char* take(std::size_t size) const;
+    void give(unsigned char* data, std::size_t size) const;
+
     // Buffers below this size are not kept.
     static constexpr std::size_t kSmallest = std::size_t{1} << 20;
     // Released buffers kept at most; pages of another size push out the oldest.
@@ -38,9 +43,6 @@ private:
         unsigned char* data;
         std::size_t size;
     };
-    unsigned char* take(std::size_t size) const;
-    void give(unsigned char* data, std::size_t size) const;
-
     mutable std::mutex mutex_;
     mutable std::vector<Buffer> free_;
 };

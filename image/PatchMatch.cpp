@@ -3,12 +3,19 @@
 #include "image/TImageArea.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PATCHMATCH_AVX512 1
+#include <immintrin.h>
+#else
+#define PATCHMATCH_AVX512 0
 #endif
 
 // The pixels of the patch and of the page around it are turned into rows of bits
@@ -234,8 +241,10 @@ struct Search {
 };
 
 // Agreeing pixels counted up to the early stop, with the patch's top-left at
-// (ox, oy) of the window.
-template <int Planes, int Words> PATCHMATCH_INLINE long long agreementIn(const Search& s, int ox, int oy) {
+// (ox, oy) of the window. A limit below the early stop may end the count sooner:
+// -1 when it did.
+template <int Planes, int Words>
+PATCHMATCH_INLINE long long agreementIn(const Search& s, int ox, int oy, long long limit) {
     const Word* a = s.window + oy * s.windowRow + ox / kWordBits;
     const int shift = ox % kWordBits;
     const Word* b = s.patch;
@@ -244,11 +253,13 @@ template <int Planes, int Words> PATCHMATCH_INLINE long long agreementIn(const S
     while (rows < s.ph) {
         d += rowMismatches<Planes, Words>(s.rp, a, shift, b);
         ++rows;
-        if (d >= s.stopAt)
+        if (d >= s.stopAt || d >= limit)
             break;
         a += s.windowRow;
         b += s.patchRow;
     }
+    if (d < s.stopAt && rows < s.ph)
+        return -1;
     return static_cast<long long>(rows) * s.pw - d;
 }
 
@@ -271,7 +282,7 @@ PATCHMATCH_INLINE int searchWindow(const Search& search, int x0, int x1, int y0,
     long long better = agreementFor(s.area, 1);
     for (int py = y0; py <= y1; ++py) {
         for (int px = x0; px <= x1; ++px) {
-            const long long agree = agreementIn<Planes, Words>(s, px - x0, py - y0);
+            const long long agree = agreementIn<Planes, Words>(s, px - x0, py - y0, s.stopAt);
             if (agree >= better) {
                 best = static_cast<int>(agree * 100 / s.area);
                 better = agreementFor(s.area, best + 1);
@@ -294,6 +305,7 @@ PATCHMATCH_INLINE int searchWindow(const Search& search, int x0, int x1, int y0,
 #define PATCHMATCH_CLONES
 #endif
 
+// The plain scan: every placement in order, each compared until its early stop.
 PATCHMATCH_CLONES int searchOnePlane(const Search& s, int x0, int x1, int y0, int y1, int target,
                                      tagPOINT* bestPos) {
     switch (s.rp.words) {
@@ -311,6 +323,240 @@ PATCHMATCH_CLONES int searchOnePlane(const Search& s, int x0, int x1, int y0, in
 PATCHMATCH_CLONES int searchPlanes(const Search& s, int x0, int x1, int y0, int y1, int target,
                                    tagPOINT* bestPos) {
     return searchWindow<0, 0>(s, x0, x1, y0, y1, target, bestPos);
+}
+
+// ---- the pruned scan ----------------------------------------------------------
+//
+// The plain scan gives the first placement, in order, of the highest score among
+// those up to the first placement that reaches target. A placement can change that
+// only when it reaches target or scores at least the best so far plus one, so its
+// comparison may stop as soon as the pixels left cannot bring it there: with d
+// disagreements counted it agrees on at most area - d pixels, whatever the early
+// stop would have made of the rest. Placements before a seed placement (the one at
+// the expected place, scored first) must moreover reach the lower of the seed's
+// score and target: below that they can neither be the best (the seed or the one
+// reaching target scores more) nor end the search. A skipped placement only lowers
+// the bound the later ones are held to, so the result is the plain scan's.
+
+// Placements are compared in runs of up to kRun neighbours along a page row,
+// starting at multiples of kRun within the window, so that a run never crosses a
+// word of the window's bits.
+constexpr int kRun = 8;
+
+// Scores a run: agree[l] is the plain scan's agreement of the placement at
+// (ox + l, oy) of the window, or -1 when it was left once its disagreements
+// reached limit[l] below the early stop.
+using RunScorer = void (*)(const Search& s, int ox, int oy, int n, const long long* limit, long long* agree);
+
+template <int Words>
+PATCHMATCH_INLINE void scoreRunWords(const Search& s, int ox, int oy, int n, const long long* limit,
+                                     long long* agree) {
+    for (int l = 0; l < n; ++l)
+        agree[l] = agreementIn<1, Words>(s, ox + l, oy, limit[l]);
+}
+
+PATCHMATCH_CLONES void scoreRunPortable(const Search& s, int ox, int oy, int n, const long long* limit,
+                                        long long* agree) {
+    switch (s.rp.words) {
+    case 1:
+        return scoreRunWords<1>(s, ox, oy, n, limit, agree);
+    case 2:
+        return scoreRunWords<2>(s, ox, oy, n, limit, agree);
+    case 3:
+        return scoreRunWords<3>(s, ox, oy, n, limit, agree);
+    default:
+        return scoreRunWords<0>(s, ox, oy, n, limit, agree);
+    }
+}
+
+#if PATCHMATCH_AVX512
+// The run's eight placements side by side, one per 64-bit lane: lane l reads the
+// window's bits from bit shift + l of the same words, so one word of the patch
+// row costs a funnel shift, an exclusive or and a bit count for all eight.
+#define PATCHMATCH_AVX512_TARGET __attribute__((target("avx512f,avx512vpopcntdq,avx512vbmi2")))
+
+// Disagreeing bits of word k of the patch row, one lane per placement.
+PATCHMATCH_AVX512_TARGET PATCHMATCH_INLINE __m512i laneBits(const Word* a, const Word* b, int k,
+                                                            __m512i shifts) {
+    const __m512i v = _mm512_shrdv_epi64(_mm512_set1_epi64(static_cast<long long>(a[k])),
+                                         _mm512_set1_epi64(static_cast<long long>(a[k + 1])), shifts);
+    return _mm512_xor_si512(v, _mm512_set1_epi64(static_cast<long long>(b[k])));
+}
+
+PATCHMATCH_AVX512_TARGET void scoreRunAvx512(const Search& s, int ox, int oy, int n, const long long* limit,
+                                             long long* agree) {
+    const __mmask8 lanes = static_cast<__mmask8>((1u << n) - 1);
+    const __m512i shifts =
+        _mm512_add_epi64(_mm512_set1_epi64(ox % kWordBits), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    alignas(64) long long limits[kRun] = {};
+    for (int l = 0; l < n; ++l)
+        limits[l] = std::min(limit[l], s.stopAt);
+    const __m512i lim = _mm512_load_si512(limits);
+    const __m512i lastMask = _mm512_set1_epi64(static_cast<long long>(s.rp.lastMask));
+    const __m512i one = _mm512_set1_epi64(1);
+    const Word* a = s.window + oy * s.windowRow + ox / kWordBits;
+    const Word* b = s.patch;
+    const int last = s.rp.words - 1;
+    __m512i d = _mm512_setzero_si512(), rows = _mm512_setzero_si512();
+    __mmask8 active = lanes;
+    for (int r = 0; r < s.ph && active; ++r) {
+        __m512i c0 = _mm512_popcnt_epi64(_mm512_and_si512(laneBits(a, b, last, shifts), lastMask));
+        __m512i c1 = _mm512_setzero_si512();
+        int k = 0;
+        for (; k + 1 < last; k += 2) {
+            c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(laneBits(a, b, k, shifts)));
+            c1 = _mm512_add_epi64(c1, _mm512_popcnt_epi64(laneBits(a, b, k + 1, shifts)));
+        }
+        if (k < last)
+            c0 = _mm512_add_epi64(c0, _mm512_popcnt_epi64(laneBits(a, b, k, shifts)));
+        d = _mm512_mask_add_epi64(d, active, d, _mm512_add_epi64(c0, c1));
+        rows = _mm512_mask_add_epi64(rows, active, rows, one);
+        active = _mm512_mask_cmplt_epi64_mask(active, d, lim);
+        a += s.windowRow;
+        b += s.patchRow;
+    }
+    alignas(64) long long dl[kRun], rl[kRun];
+    _mm512_store_si512(dl, d);
+    _mm512_store_si512(rl, rows);
+    for (int l = 0; l < n; ++l)
+        agree[l] = dl[l] < s.stopAt && rl[l] < s.ph ? -1 : rl[l] * s.pw - dl[l];
+}
+// The same with AVX2, four lanes to a register: the bits counted by nibble table
+// lookups, the byte counts of a row summed into the lanes at its end.
+#define PATCHMATCH_AVX2_TARGET __attribute__((target("avx2")))
+
+PATCHMATCH_AVX2_TARGET PATCHMATCH_INLINE __m256i nibbleCounts(__m256i v) {
+    const __m256i table = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2,
+                                           2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low = _mm256_set1_epi8(0x0f);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(v, low)),
+                           _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), low)));
+}
+
+PATCHMATCH_AVX2_TARGET void scoreRunAvx2(const Search& s, int ox, int oy, int n, const long long* limit,
+                                         long long* agree) {
+    const __m256i shift0 =
+        _mm256_add_epi64(_mm256_set1_epi64x(ox % kWordBits), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i shift1 = _mm256_add_epi64(shift0, _mm256_set1_epi64x(4));
+    const __m256i sixtyFour = _mm256_set1_epi64x(kWordBits);
+    const __m256i back0 = _mm256_sub_epi64(sixtyFour, shift0), back1 = _mm256_sub_epi64(sixtyFour, shift1);
+    alignas(32) long long limits[kRun] = {};
+    for (int l = 0; l < n; ++l)
+        limits[l] = std::min(limit[l], s.stopAt);
+    const __m256i lim0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits));
+    const __m256i lim1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(limits + 4));
+    // Lanes past n start inactive; every other lane compares at least one row.
+    alignas(32) long long lanes[kRun] = {};
+    for (int l = 0; l < n; ++l)
+        lanes[l] = -1;
+    __m256i active0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    __m256i active1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+    const __m256i lastMask = _mm256_set1_epi64x(static_cast<long long>(s.rp.lastMask));
+    const Word* a = s.window + oy * s.windowRow + ox / kWordBits;
+    const Word* b = s.patch;
+    const int words = s.rp.words;
+    __m256i d0 = _mm256_setzero_si256(), d1 = d0, rows0 = d0, rows1 = d0;
+    for (int r = 0; r < s.ph && !_mm256_testz_si256(_mm256_or_si256(active0, active1), _mm256_set1_epi8(-1));
+         ++r) {
+        __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0;
+        __m256i bytes0 = sum0, bytes1 = sum0;
+        for (int k = 0; k < words; ++k) {
+            const __m256i lo = _mm256_set1_epi64x(static_cast<long long>(a[k]));
+            const __m256i hi = _mm256_set1_epi64x(static_cast<long long>(a[k + 1]));
+            const __m256i p = _mm256_set1_epi64x(static_cast<long long>(b[k]));
+            // A left shift by 64 gives 0, as the lane at shift 0 needs.
+            __m256i x0 = _mm256_xor_si256(
+                _mm256_or_si256(_mm256_srlv_epi64(lo, shift0), _mm256_sllv_epi64(hi, back0)), p);
+            __m256i x1 = _mm256_xor_si256(
+                _mm256_or_si256(_mm256_srlv_epi64(lo, shift1), _mm256_sllv_epi64(hi, back1)), p);
+            if (k == words - 1) {
+                x0 = _mm256_and_si256(x0, lastMask);
+                x1 = _mm256_and_si256(x1, lastMask);
+            }
+            bytes0 = _mm256_add_epi8(bytes0, nibbleCounts(x0));
+            bytes1 = _mm256_add_epi8(bytes1, nibbleCounts(x1));
+            // A byte holds the counts of 31 words at most (8 each).
+            if (k % 31 == 30 || k == words - 1) {
+                sum0 = _mm256_add_epi64(sum0, _mm256_sad_epu8(bytes0, _mm256_setzero_si256()));
+                sum1 = _mm256_add_epi64(sum1, _mm256_sad_epu8(bytes1, _mm256_setzero_si256()));
+                bytes0 = bytes1 = _mm256_setzero_si256();
+            }
+        }
+        d0 = _mm256_add_epi64(d0, _mm256_and_si256(sum0, active0));
+        d1 = _mm256_add_epi64(d1, _mm256_and_si256(sum1, active1));
+        rows0 = _mm256_sub_epi64(rows0, active0);
+        rows1 = _mm256_sub_epi64(rows1, active1);
+        active0 = _mm256_and_si256(active0, _mm256_cmpgt_epi64(lim0, d0));
+        active1 = _mm256_and_si256(active1, _mm256_cmpgt_epi64(lim1, d1));
+        a += s.windowRow;
+        b += s.patchRow;
+    }
+    alignas(32) long long dl[kRun], rl[kRun];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dl), d0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dl + 4), d1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rl), rows0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rl + 4), rows1);
+    for (int l = 0; l < n; ++l)
+        agree[l] = dl[l] < s.stopAt && rl[l] < s.ph ? -1 : rl[l] * s.pw - dl[l];
+}
+#endif
+
+int searchPruned(const Search& s, int x0, int x1, int y0, int y1, int seedX, int seedY, int target,
+                 tagPOINT* bestPos, RunScorer score) {
+    const long long reached = agreementFor(s.area, target);
+    long long seedAgree = 0;
+    const long long noLimit = s.area + 1;
+    score(s, seedX - x0, seedY - y0, 1, &noLimit, &seedAgree);
+    const long long seedFloor =
+        agreementFor(s.area, std::min(static_cast<int>(seedAgree * 100 / s.area), target));
+    int best = 0;
+    long long better = agreementFor(s.area, 1);
+    long long limit[kRun], agree[kRun];
+    for (int py = y0; py <= y1; ++py) {
+        for (int ox = 0; ox <= x1 - x0; ox += kRun) {
+            const int n = std::min(kRun, x1 - x0 + 1 - ox);
+            for (int l = 0; l < n; ++l) {
+                const bool beforeSeed = py < seedY || (py == seedY && x0 + ox + l < seedX);
+                const long long bound = std::max(std::min(better, reached), beforeSeed ? seedFloor : 0);
+                // Agreeing with fewer than bound pixels changes nothing: stop past area - bound.
+                limit[l] = s.area - bound + 1;
+            }
+            score(s, ox, py - y0, n, limit, agree);
+            for (int l = 0; l < n; ++l) {
+                if (agree[l] >= better) {
+                    best = static_cast<int>(agree[l] * 100 / s.area);
+                    better = agreementFor(s.area, best + 1);
+                    *bestPos = {x0 + ox + l, py};
+                }
+                if (agree[l] >= reached)
+                    return best;
+            }
+        }
+    }
+    return best;
+}
+
+std::atomic<int> searchChoice{-1};
+
+int strongestSearch() {
+#if PATCHMATCH_AVX512
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq") &&
+        __builtin_cpu_supports("avx512vbmi2"))
+        return static_cast<int>(PatchSearch::Avx512);
+    if (__builtin_cpu_supports("avx2"))
+        return static_cast<int>(PatchSearch::Avx2);
+#endif
+    return static_cast<int>(PatchSearch::Pruned);
+}
+
+PatchSearch searchInForce() {
+    int c = searchChoice.load(std::memory_order_relaxed);
+    if (c < 0) {
+        c = strongestSearch();
+        searchChoice.store(c, std::memory_order_relaxed);
+    }
+    return static_cast<PatchSearch>(c);
 }
 
 int matchRate(TImageArea* image, int x, int y, TImageArea* patch, int maxMismatch, bool exactBytes) {
@@ -402,11 +648,32 @@ int findBestMatch(TImageArea* image, int x, int y, int reachX, int reachY, TImag
                            ph,
                            area,
                            stopCount(area, maxMismatch)};
-            best = c.planes == 1 ? searchOnePlane(s, x0, x1, y0, y1, target, &bestPos)
-                                 : searchPlanes(s, x0, x1, y0, y1, target, &bestPos);
+            const PatchSearch how = searchInForce();
+            if (how == PatchSearch::Plain || c.planes != 1) {
+                best = c.planes == 1 ? searchOnePlane(s, x0, x1, y0, y1, target, &bestPos)
+                                     : searchPlanes(s, x0, x1, y0, y1, target, &bestPos);
+            } else {
+                RunScorer score = scoreRunPortable;
+#if PATCHMATCH_AVX512
+                if (how == PatchSearch::Avx512)
+                    score = scoreRunAvx512;
+                else if (how == PatchSearch::Avx2)
+                    score = scoreRunAvx2;
+#endif
+                // The seed is the placement at the expected place.
+                best = searchPruned(s, x0, x1, y0, y1, std::clamp(x, x0, x1), std::clamp(y, y0, y1), target,
+                                    &bestPos, score);
+            }
         }
     }
     if (pos)
         *pos = bestPos;
     return best;
+}
+
+PatchSearch setPatchSearch(PatchSearch wanted) {
+    const int strongest = strongestSearch();
+    const int chosen = std::min(static_cast<int>(wanted), strongest);
+    searchChoice.store(chosen, std::memory_order_relaxed);
+    return static_cast<PatchSearch>(chosen);
 }

@@ -21,3 +21,12 @@ int calcMatchRateBinary(TImageArea* image, int x, int y, TImageArea* patch, int 
 // whose best did. pos receives the best top-left ((0, 0) when nothing scored).
 int findBestMatch(TImageArea* image, int x, int y, int reachX, int reachY, TImageArea* patch, int maxMismatch,
                   int target, tagPOINT* pos);
+
+// How findBestMatch goes through the placements, for comparing the ways: every
+// placement in order (Plain), or skipping the comparisons that cannot change the
+// result, with portable code (Pruned) or eight placements at a time with AVX2
+// (Avx2) or AVX-512 (Avx512). All give the same score and place. The strongest
+// the processor has is used unless another is set; a way the processor lacks
+// falls back to the strongest below it. Returns the way now in force.
+enum class PatchSearch { Plain, Pruned, Avx2, Avx512 };
+PatchSearch setPatchSearch(PatchSearch wanted);

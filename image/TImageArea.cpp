@@ -1,6 +1,8 @@
 // Storage, copies, cut-outs and the flat form of TImageArea.
 #include "image/TImageArea.h"
 
+#include "image/PageBufferPool.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -52,8 +54,12 @@ int TImageArea::isKindOf() {
 }
 
 void TImageArea::releaseImgLines() {
-    delete[] bits;
+    if (bitsSize >= PageBufferPool::kSmallest)
+        PageBufferPool::instance()->give(bits, bitsSize);
+    else
+        delete[] bits;
     bits = nullptr;
+    bitsSize = 0;
     delete[] imgLines;
     imgLines = nullptr;
 }
@@ -85,13 +91,26 @@ void TImageArea::allocate(int width, int height, TImageArea* image, bool clear) 
     const int stride = calcBytesPerLine(width, 8);
     // The buffer is cleared so that row padding never carries stale heap bytes into
     // files; a caller that writes every byte of every row itself may skip that.
+    // Page-sized buffers come from the pool of kept page buffers: a run of pages
+    // reuses the storage of the pages before instead of faulting in fresh memory.
     const std::size_t size = static_cast<std::size_t>(stride) * height;
-    auto* buffer = clear ? new unsigned char[size]() : new unsigned char[size];
+    const bool pooled = size >= PageBufferPool::kSmallest;
+    unsigned char* buffer;
+    if (pooled) {
+        buffer = PageBufferPool::instance()->take(size);
+        if (clear)
+            std::memset(buffer, 0, size);
+    } else {
+        buffer = clear ? new unsigned char[size]() : new unsigned char[size];
+    }
     unsigned char** rows;
     try {
         rows = new unsigned char*[height];
     } catch (...) {
-        delete[] buffer;
+        if (pooled)
+            PageBufferPool::instance()->give(buffer, size);
+        else
+            delete[] buffer;
         throw;
     }
     for (int i = 0; i < height; ++i)
@@ -100,6 +119,7 @@ void TImageArea::allocate(int width, int height, TImageArea* image, bool clear) 
     image->height = height;
     image->bytesPerLine = stride;
     image->bits = buffer;
+    image->bitsSize = size;
     image->imgLines = rows;
 }
 
@@ -109,11 +129,13 @@ bool TImageArea::takeRows(TImageArea* from, int width, int height) {
         return false;
     releaseImgLines();
     bits = from->bits;
+    bitsSize = from->bitsSize;
     imgLines = from->imgLines;
     this->width = width;
     this->height = height;
     bytesPerLine = from->bytesPerLine;
     from->bits = nullptr;
+    from->bitsSize = 0;
     from->imgLines = nullptr;
     from->width = 0;
     from->height = 0;

@@ -163,4 +163,5 @@ protected:
     int height = 0;
     int bytesPerLine = 0;
     unsigned char* bits = nullptr; // bottom row first
+    std::size_t bitsSize = 0;      // bytes allocated at bits
 };

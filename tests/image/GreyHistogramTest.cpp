@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,4 +221,52 @@ TEST(GreyHistogram, NewPageImagesGetThePlainThreshold) {
                                                        fromColour.getHeight(), nullptr))
             << p.what << " in colour";
     }
+}
+
+TEST(GreyHistogram, WholePagesCountEveryLevelExactly) {
+    // Past 2^18 pixels the counting changes its way; rows of odd lengths leave
+    // pixels over; pages counted at the same time, in one thread or in another thread
+    // and read after it ended, do not mix.
+    std::mt19937 rng(9);
+    auto page = [&](int w, int h, bool paper) {
+        std::vector<std::vector<unsigned char>> rows(h, std::vector<unsigned char>(w));
+        for (auto& row : rows)
+            for (auto& b : row)
+                b = paper ? static_cast<unsigned char>(rng() % 16 ? 235 + rng() % 12 : rng() % 60)
+                          : static_cast<unsigned char>(rng());
+        return rows;
+    };
+    const auto first = page(1203, 1000, true), second = page(997, 1100, false);
+    auto plain = [](const std::vector<std::vector<unsigned char>>& rows) {
+        std::vector<std::uint64_t> c(256);
+        for (const auto& row : rows)
+            for (unsigned char b : row)
+                ++c[b];
+        return c;
+    };
+    GreyHistogram a, b;
+    for (std::size_t y = 0; y < std::max(first.size(), second.size()); ++y) {
+        if (y < first.size())
+            a.addRow(first[y].data(), static_cast<int>(first[y].size()));
+        if (y < second.size())
+            b.addRow(second[y].data(), static_cast<int>(second[y].size()));
+    }
+    GreyHistogram c;
+    std::thread other([&] {
+        for (const auto& row : first)
+            c.addRow(row.data(), static_cast<int>(row.size()));
+    });
+    other.join();
+    const auto expectFirst = plain(first), expectSecond = plain(second);
+    for (int level = 0; level < 256; ++level) {
+        ASSERT_EQ(a.count(level), expectFirst[level]) << "level " << level;
+        ASSERT_EQ(b.count(level), expectSecond[level]) << "level " << level;
+        ASSERT_EQ(c.count(level), expectFirst[level]) << "level " << level;
+    }
+    // The tables kept from those pages serve the next one.
+    GreyHistogram d;
+    for (const auto& row : second)
+        d.addRow(row.data(), static_cast<int>(row.size()));
+    for (int level = 0; level < 256; ++level)
+        ASSERT_EQ(d.count(level), expectSecond[level]) << "level " << level;
 }

@@ -1,12 +1,19 @@
 // Pixel matching of small template images.
 #include "image/PatchMatch.h"
+#include "image/CGxImage.h"
 #include "image/TImageArea.h"
+#include "recognition/TMbLocateImg.h"
+#include "recognition/TMbPage.h"
+#include "recognition/TMbTemplate.h"
+#include "recognition/TemplateXml.h"
+#include "tests/support/SheetRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -179,7 +186,21 @@ struct FastCase {
 
 } // namespace
 
-TEST(PatchMatch, FastSearchesScoreAsThePlainRule) {
+// Runs f once under each way of searching the processor has, and goes back to the default.
+template <class F> void underEverySearch(F f) {
+    const PatchSearch strongest = setPatchSearch(PatchSearch::Avx512);
+    for (PatchSearch how :
+         {PatchSearch::Plain, PatchSearch::Pruned, PatchSearch::Avx2, PatchSearch::Avx512}) {
+        if (static_cast<int>(how) > static_cast<int>(strongest))
+            break;
+        setPatchSearch(how);
+        SCOPED_TRACE(testing::Message() << "search way " << static_cast<int>(how));
+        f();
+    }
+    setPatchSearch(strongest);
+}
+
+static void fastSearchesScoreAsThePlainRule() {
     const FastCase cases[] = {
         {"grey, same threshold", Pixels::Grey, 23, 9, 128, 128, FastCase::AsCut},
         {"grey, thresholds apart", Pixels::Grey, 70, 8, 90, 170, FastCase::AsCut},
@@ -239,6 +260,158 @@ TEST(PatchMatch, FastSearchesScoreAsThePlainRule) {
                 referenceBest(*img, s.x, s.y, s.reachX, s.reachY, *patch, s.maxMismatch, s.target, plain));
             EXPECT_EQ(fast.x, plain.x);
             EXPECT_EQ(fast.y, plain.y);
+        }
+    }
+}
+
+TEST(PatchMatch, FastSearchesScoreAsThePlainRule) {
+    underEverySearch([] { fastSearchesScoreAsThePlainRule(); });
+}
+
+// The pruned searches against the plain scan of every placement, which stays as the
+// reference: the same score and place for random and real patches, ties and edges.
+namespace {
+
+struct Found {
+    int score;
+    tagPOINT pos;
+};
+
+Found search(PatchSearch how, TImageArea& img, int x, int y, int reachX, int reachY, TImageArea& patch,
+             int maxMismatch, int target) {
+    setPatchSearch(how);
+    tagPOINT pos{-1, -1};
+    const int score = findBestMatch(&img, x, y, reachX, reachY, &patch, maxMismatch, target, &pos);
+    return {score, pos};
+}
+
+// Every way the processor has against the plain scan, for one search.
+void expectSameSearch(TImageArea& img, int x, int y, int reachX, int reachY, TImageArea& patch,
+                      int maxMismatch, int target) {
+    SCOPED_TRACE(testing::Message() << "search at " << x << "," << y << " reach " << reachX << "," << reachY
+                                    << " maxMismatch " << maxMismatch << " target " << target);
+    const PatchSearch strongest = setPatchSearch(PatchSearch::Avx512);
+    const Found plain = search(PatchSearch::Plain, img, x, y, reachX, reachY, patch, maxMismatch, target);
+    for (PatchSearch how : {PatchSearch::Pruned, PatchSearch::Avx2, PatchSearch::Avx512}) {
+        if (static_cast<int>(how) > static_cast<int>(strongest))
+            break;
+        const Found fast = search(how, img, x, y, reachX, reachY, patch, maxMismatch, target);
+        EXPECT_EQ(fast.score, plain.score) << "way " << static_cast<int>(how);
+        EXPECT_EQ(fast.pos.x, plain.pos.x) << "way " << static_cast<int>(how);
+        EXPECT_EQ(fast.pos.y, plain.pos.y) << "way " << static_cast<int>(how);
+    }
+    setPatchSearch(strongest);
+}
+
+void paste(TImageArea& img, TImageArea& patch, int x, int y) {
+    for (int i = 0; i < patch.getHeight(); ++i)
+        std::copy_n(patch.getImgLine(i), patch.getWidth(), img.getImgLine(y + i) + x);
+}
+
+} // namespace
+
+TEST(PatchMatch, PrunedSearchesFindWhatThePlainScanFinds) {
+    struct Case {
+        const char* name;
+        int patchW, patchH;
+        int changed; // per mille of the patch's pixels flipped after cutting
+    };
+    const Case cases[] = {
+        {"one word", 37, 9, 30},      {"two words", 80, 60, 100},   {"three words", 150, 12, 10},
+        {"eleven words", 700, 8, 50}, {"whole words", 128, 7, 200}, {"one pixel", 1, 1, 0},
+    };
+    const int mismatches[] = {-1, 0, 5, 15, 100};
+    const int targets[] = {0, 1, 60, 90, 100, 101};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto img = pixels(900, 90, Pixels::BlackWhite, 21);
+        img->threshold = 128;
+        img->bitCount = 8;
+        const int px = std::min(40, 900 - c.patchW), py = 20;
+        std::unique_ptr<TImageArea> patch(img->clip(px, py, c.patchW, c.patchH));
+        std::mt19937 rng(7);
+        for (int k = 0; k < c.patchW * c.patchH * c.changed / 1000; ++k) {
+            unsigned char& b = patch->getImgLine(rng() % c.patchH)[rng() % c.patchW];
+            b = 255 - b;
+        }
+        patch->threshold = 128;
+        // Near the place, off it so that the seed is poor, at the corners and past the edges.
+        const int places[][4] = {{px, py, 30, 15},  {px + 9, py - 4, 30, 15}, {0, 0, 50, 50},
+                                 {900, 90, 40, 40}, {450, 40, 500, 60},       {px, py, 1, 1},
+                                 {-100, 200, 20, 5}};
+        for (const auto& p : places)
+            for (int m : mismatches)
+                for (int t : targets)
+                    expectSameSearch(*img, p[0], p[1], p[2], p[3], *patch, m, t);
+    }
+}
+
+TEST(PatchMatch, PrunedSearchesBreakTiesAsThePlainScan) {
+    // A blank page and patch: every placement scores 100.
+    auto blankPage = pixels(300, 60, Pixels::BlackWhite, 1);
+    for (int y = 0; y < 60; ++y)
+        std::fill_n(blankPage->getImgLine(y), 300, 255);
+    blankPage->threshold = 128;
+    std::unique_ptr<TImageArea> blank(blankPage->clip(0, 0, 90, 10));
+    blank->threshold = 128;
+    for (int t : {50, 100, 101})
+        expectSameSearch(*blankPage, 150, 30, 40, 20, *blank, 15, t);
+
+    // The same patch twice on a noisy page, before and after the expected place, and a
+    // page of stripes where whole rows of placements tie.
+    auto img = pixels(400, 100, Pixels::BlackWhite, 3);
+    img->threshold = 128;
+    img->bitCount = 8;
+    auto patch = pixels(70, 12, Pixels::BlackWhite, 4);
+    patch->threshold = 128;
+    patch->bitCount = 8;
+    paste(*img, *patch, 100, 30);
+    paste(*img, *patch, 180, 50);
+    for (int t : {90, 100, 101}) {
+        expectSameSearch(*img, 140, 40, 60, 30, *patch, 15, t);
+        expectSameSearch(*img, 180, 50, 90, 30, *patch, 100, t);
+    }
+    auto stripes = pixels(400, 100, Pixels::BlackWhite, 5);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x)
+            stripes->getImgLine(y)[x] = (x / 3) % 2 ? 0 : 255;
+    stripes->threshold = 128;
+    std::unique_ptr<TImageArea> stripe(stripes->clip(10, 10, 66, 9));
+    stripe->threshold = 128;
+    for (int t : {95, 100, 101})
+        expectSameSearch(*stripes, 200, 50, 70, 20, *stripe, 40, t);
+}
+
+TEST(PatchMatch, PrunedSearchesFindThePrintedSheetsMarks) {
+    // The marks and check points of the printed sheet on rendered pages, grey and black and white,
+    // as the page search runs them and with wider reaches.
+    auto tpl = loadTemplateFile(supportTemplatePath("sheet3_200.mb"));
+    ASSERT_TRUE(tpl);
+    for (int page = 0; page < tpl->pageCount; ++page) {
+        RenderOptions o;
+        o.noiseSigma = 4;
+        o.skewDegrees = page == 0 ? 0.4 : -0.7;
+        o.shiftX = 11;
+        o.shiftY = -6;
+        CGxImage grey(SheetRenderer::render(*tpl, page, o), true);
+        std::unique_ptr<TImageArea> bw(grey.genBinarizeImage(grey.threshold));
+        const TMbPage& layout = *tpl->page(page);
+        std::vector<TMbLocateImg*> patches;
+        for (const auto& m : layout.marks)
+            if (m)
+                patches.push_back(m.get());
+        for (const auto& m : layout.checkPoints)
+            if (m)
+                patches.push_back(m.get());
+        ASSERT_FALSE(patches.empty());
+        for (TMbLocateImg* m : patches) {
+            SCOPED_TRACE(testing::Message() << "page " << page << " patch at " << m->x << "," << m->y);
+            std::unique_ptr<TImageArea> bwPatch(m->genBinarizeImage(m->threshold));
+            for (int reach : {m->reachX, 100}) {
+                expectSameSearch(grey, m->x, m->y, reach, reach, *m, m->mismatchCutoff, m->targetRate);
+                expectSameSearch(grey, m->x - 30, m->y + 20, reach, reach, *m, 100, 101);
+                expectSameSearch(*bw, m->x, m->y, reach, reach, *bwPatch, m->mismatchCutoff, m->targetRate);
+            }
         }
     }
 }
