@@ -187,6 +187,11 @@ protected:
     virtual std::string CutKey(const std::string& roomText) const = 0;
     // The room text column 10 of a new row shows.
     virtual std::string RoomColumnOf(const KS& ks) const = 0;
+    // The run page number a live page's backup copy is named with, once it was accepted (the
+    // number it was processed with on the room screen).
+    virtual int FiledRunPageNo(int runPageNo) const { return runPageNo; }
+    // The texts of the screen's columns after column 12 for a new row (none on the room screen).
+    virtual std::vector<std::string> ExtraColumnsOf(const KS&, bool /*scanned*/) const { return {}; }
 
     // Where the page road of a screen differs, the screen sets these.
     struct PageRoad {
@@ -201,6 +206,9 @@ protected:
 
     // FolderOfPage, or empty after the reason was shown.
     std::string PageFolderOrTell(PageFolder kind, const std::string& imageName);
+
+    // Loads the subject's template (a failure is shown) and the names of its page groups.
+    void LoadScreenTemplate();
 
     // ---- Form pieces ----
     // The image control over placeholder 1320.

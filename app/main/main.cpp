@@ -6,9 +6,10 @@
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
 #include "scan_room/CScanModelView.h"
-#include "scan_room/CScanView.h"
 #include "scan_room/CScanSSView.h"
 #include "scan_room/CScanSetupView.h"
+#include "scan_room/CScanView.h"
+#include "scan_site/CScanKcView.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
                                [&app] { return std::make_unique<CScanView>(app.m_user, app.MainFrame()); });
     CMainFrame::SetViewFactory(Screen::RoomBatchScan,
                                [&app] { return std::make_unique<CScanSSView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(Screen::SiteScan,
+                               [&app] { return std::make_unique<CScanKcView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();
