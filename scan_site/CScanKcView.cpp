@@ -88,10 +88,7 @@ void CScanKcView::DoDataExchange(ui::UiDataExchange& dx) {
 
 void CScanKcView::OnInitialUpdate() {
     OpenSourceManager(ui::UiWnd(Widget()));
-    ui::UiWnd modes = GetDlgItem(1355);
-    modes.ResetContent();
-    for (const char* mode : {"识别考生", "指定考号", "考号递增", "指定座位", "座位递增"})
-        modes.AddString(mode);
+    FillMatchModes();
     ui::UiWnd sites = GetDlgItem(1370);
     sites.ResetContent();
     sites.AddString("请选择考场");
@@ -125,13 +122,7 @@ void CScanKcView::OnInitialUpdate() {
     LoadSiteData();
     SetUpLists();
 
-    ui::UiWnd pages = GetDlgItem(1483);
-    pages.ResetContent();
-    for (int n = 1; n <= m_user.km.dtkface; ++n)
-        pages.AddString(fmt::format("第{}页", n));
-    if (m_user.km.dtkface > 0)
-        pages.SetCurSel(0);
-    m_viewedPage = 0;
+    FillPageCombo();
 
     for (const Kc& site : m_sites)
         sites.AddString(fmt::format("{}.{}", site.xxh, site.mc));

@@ -25,20 +25,11 @@ void CScanKcView::OnScan() {
         }
         m_twoSided = CParam::SCANTYPE.get();
         UpdateData(true);
-        m_runStart = GetUniqueDayMillis();
-        const std::int64_t started = GetSteadyMillis();
         EnableScanControls(false);
-        SetStatusText("正在扫描试卷,请稍候......");
-        m_singleSheet = 0;
-        m_runFinished = 0;
-        m_showTiming = 0;
-        m_runCounter = 1000;
+        const std::int64_t started = StartRunState();
         m_pagesOfRun = 0;
         m_stopRun = false;
         m_pagesWithoutSite.clear();
-        g_stopCorrection = 0;
-        m_frontPage.status = OMR().status;
-        m_frontPage.msg.clear();
 
         const int acquired = Acquire();
         const std::int64_t elapsed = GetSteadyMillis() - started;
@@ -95,15 +86,11 @@ void CScanKcView::OnScan() {
 }
 
 int CScanKcView::Acquire() {
-    const int count = m_singleSheet != 0 || m_answerKeyMode != 0 ? 1 : -1;
-    return CTwain::Acquire(m_roomCounter, count) != 0 ? 0 : -1;
+    return AcquirePages();
 }
 
 int CScanKcView::BeforeAcquire() {
-    ScanSetup setup = ScanSetupFromSettings();
-    setup.duplex = m_twoSided != 0;
-    ApplyScanSetup(setup);
-    return 1;
+    return ApplyRunScanSetup();
 }
 
 int CScanKcView::ShouldTransfer(const TW_IMAGEINFO& info) {
@@ -113,17 +100,11 @@ int CScanKcView::ShouldTransfer(const TW_IMAGEINFO& info) {
 void CScanKcView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
     ++m_runCounter;
     ++m_roomCounter;
-    // The blank back of the last page of a paper with an odd number of pages.
-    if (m_twoSided != 0 && m_singleSheet == 0 && m_nPages % 2 == 1 && m_runCounter % 2 == 0 &&
-        CUtils::ToInt(m_frontPage.page) == m_nPages) {
+    if (IsDroppedBlankBack()) {
         ++m_pagesOfRun;
         return;
     }
-    m_image.ReleaseImage();
-    m_image.LoadDIBHandle(bitmap);
-    if (CParam::TYPE.get() == ".tif")
-        RoundTripTif(bitmap);
-    m_image.DisplayImage(1);
+    ShowDeliveredPage(bitmap);
     // The run's first page opens its batch, and so does a page that its batch has no number for.
     if (SiteBatchRules::NextPageOpensBatch(m_pagesOfRun, m_runCounter - 1)) {
         if (SelectedSite() != CReviewOwner::kNoSite) {
