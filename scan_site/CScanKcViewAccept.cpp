@@ -145,7 +145,7 @@ int CScanKcView::AcceptSheet(OMR& record, int quiet) {
     if (!wasComplete && m_examineeList.GetItemText(row, kColState) == "已完成" &&
         m_examineeList.GetItemText(row, kColRescan) == "0")
         for (int r = 0; r < m_statisticsList.GetItemCount(); ++r)
-            if (m_statisticsList.GetItemText(r, 0) == room) {
+            if (CUtils::ToInt(m_statisticsList.GetItemText(r, 0)) == CUtils::ToInt(room)) {
                 m_statisticsList.SetItemText(
                     r, 3, std::to_string(CUtils::ToInt(m_statisticsList.GetItemText(r, 3)) + 1));
                 break;

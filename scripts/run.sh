@@ -10,6 +10,10 @@
 # in as the demo user, saves a screenshot of the main window to the file and one of the scanner
 # chooser beside it (<file>-scanner.png), scans the demo sheets on the exam-room screen (pictures
 # <file>-run-end.png of the end-of-run dialog and <file>-room.png of the screen) and ends the program.
+#
+# TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
+# (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
+# headless run types no login and pictures the site screen's run instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -67,6 +71,19 @@ cp "$build/app/A4_150.jpg" "$build/app/A4_200.jpg" "$home/"
   mv "$home/scan.ini.new" "$home/scan.ini"
 )
 chmod 600 "$home/scan.ini"
+# The single sign-on hand-over file, read once and removed by the program.
+case "${TESSAL_DEMO_LOGIN:-}" in
+  "") sso_user= ;;
+  site) sso_user=SITE ;;
+  *) echo "run: TESSAL_DEMO_LOGIN is empty or site" >&2; exit 1 ;;
+esac
+if [ -n "$sso_user" ]; then
+  ticket=$(sed -n 's/^ticket=//p' "$root/scripts/demo/server/users/$sso_user.ini")
+  (
+    umask 077
+    printf '[SSO]\nID=%s\nUPLOAD=1\n' "$ticket" >"$home/sso.ini"
+  )
+fi
 cat >"$demo/dsm.ini" <<EOF
 folder=$demo/${TESSAL_DEMO_SCAN:-sheets}
 default=图片文件夹
@@ -112,24 +129,48 @@ export DISPLAY
 "$exe" "$@" &
 app=$!
 pids=("$app" "${pids[@]}")
-login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
-[ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$login"
-xdotool key --clearmodifiers Tab
-xdotool type --delay 20 DEMO
-xdotool key --clearmodifiers Tab
-xdotool type --delay 20 demo2026
-xdotool key --clearmodifiers Return
-for _ in $(seq 100); do
-  xdotool search --name '用户登录' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-sleep 2
-kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
+if [ -z "$sso_user" ]; then
+  login=$(timeout 60 xdotool search --sync --name '用户登录' | head -1)
+  [ -n "$login" ] || { echo "run: no login dialog" >&2; exit 1; }
+  sleep 1
+  xdotool windowfocus --sync "$login"
+  xdotool key --clearmodifiers Tab
+  xdotool type --delay 20 DEMO
+  xdotool key --clearmodifiers Tab
+  xdotool type --delay 20 demo2026
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 100); do
+    xdotool search --name '用户登录' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  sleep 2
+  kill -0 "$app" 2>/dev/null || { echo "run: the workstation ended before its main window was up" >&2; exit 1; }
+else
+  timeout 60 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1 || true
+  sleep 3
+fi
 import -window root "$shot"
 if xdotool search --name '用户登录' >/dev/null 2>&1; then
   echo "run: the demo login failed; the screen is in $shot" >&2
+  exit 1
+fi
+if [ -n "$sso_user" ]; then
+  # The exam-site screen: "扫描-F2" scans the demo sheets into a new batch of site 1001; the summary
+  # dialog 194 is pictured, "返回扫描-F8" closes it and the screen is pictured.
+  main=$(xdotool search --onlyvisible --pid "$app" | head -1)
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool mousemove 52 91 sleep 0.3 click 1
+  if timeout 120 xdotool search --sync --onlyvisible --name '扫描识别考场确认' >/dev/null 2>&1; then
+    sleep 1
+    import -window root "${shot%.png}-run-end.png"
+    xdotool key --clearmodifiers F8
+    sleep 1
+    import -window root "${shot%.png}-site.png"
+    echo "run: screenshots in $shot, ${shot%.png}-run-end.png and ${shot%.png}-site.png"
+    exit 0
+  fi
+  import -window root "${shot%.png}-site.png"
+  echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-site.png" >&2
   exit 1
 fi
 # Then the scanner chooser (设置 > 选择扫描仪), which offers the image-folder source.

@@ -1,6 +1,7 @@
 #include "ScanKcViewFixture.h"
 
 #include "scan_site/SiteBatchRules.h"
+#include "tests/peers/server/DemoFolder.h"
 
 #include <QComboBox>
 
@@ -195,4 +196,44 @@ TEST_F(ScanKcViewTest, ALiveFailureIsFiledInItsBatch) {
     EXPECT_NE(errors[0].find("_103001_"), std::string::npos);
     EXPECT_EQ(view->ErrorList().GetItemCount(), 1);
     EXPECT_EQ(view->BatchList().GetItemText(2, 2), "1");
+}
+
+TEST_F(ScanViewSheetsTest, SiteRunAgainstTheDemoServersData) {
+    TempDir data;
+    const fs::path demo = TESSAL_DEMO_DIR;
+    fs::copy(demo / "server", data.str(), fs::copy_options::recursive);
+    peers::DemoFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+    folder.Install(*server);
+    user.mbname = "S01";
+    const std::string path = CParam::MakeTemplatePath(2026, "01", "S01");
+    fs::copy_file(supportTemplatePath("sheet3_200.mb"), path, fs::copy_options::overwrite_existing);
+    std::vector<cv::Mat> pages;
+    for (const char* number : {"26010101", "26010201"}) {
+        pages.push_back(Page(0, number));
+        pages.push_back(Page(1, number));
+    }
+    Feed(pages);
+    CScanKcView* view = Open<CScanKcView>(Screen::SiteScan, kCmdSiteScan);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetSelectedSiteNo(), 1001);
+    driver.ExpectDialog(194, [](ui::UiDialog& d) {
+        Shoot(d, "site-scan-194-demo-run");
+        d.PressButton(1033);
+        RunPosted();
+    });
+    view->PressButton(1002);
+
+    CSortListCtrl& list = view->ExamineeList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(0, CScanKcView::kColName), "李明");
+    EXPECT_EQ(list.GetItemText(0, CScanKcView::kColRoom), "1");
+    EXPECT_EQ(list.GetItemText(1, CScanKcView::kColRoom), "2");
+    EXPECT_EQ(list.GetItemText(1, CScanKcView::kColState), "已完成");
+    // Each room counts its examinee completed in this run.
+    EXPECT_EQ(view->StatisticsList().GetItemText(0, 3), "1");
+    EXPECT_EQ(view->StatisticsList().GetItemText(1, 3), "1");
+    EXPECT_EQ(view->BatchList().GetItemText(0, 3), "1,2");
+    Shoot(*view, "site-scan-188-demo-run");
 }
