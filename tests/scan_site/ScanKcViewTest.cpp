@@ -1,9 +1,12 @@
 #include "ScanKcViewFixture.h"
 
 #include "scan_site/SiteBatchRules.h"
+#include "tests/app/ReadOnlyFolder.h"
 #include "tests/peers/server/DemoFolder.h"
 
 #include <QComboBox>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,6 +199,41 @@ TEST_F(ScanKcViewTest, ALiveFailureIsFiledInItsBatch) {
     EXPECT_NE(errors[0].find("_103001_"), std::string::npos);
     EXPECT_EQ(view->ErrorList().GetItemCount(), 1);
     EXPECT_EQ(view->BatchList().GetItemText(2, 2), "1");
+}
+
+TEST_F(ScanKcViewTest, AWalkFailureIsFiledInTheBatchOfItsName) {
+    for (int i = 0; i < 3; ++i)
+        MakeBatch(0, 0);
+    AnswerSites(1);
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    const std::string scan = SiteDir("pc_3/scan");
+    const std::string error = SiteDir("pc_3/error");
+    fs::create_directories(scan);
+    const auto walk = [&](const std::string& name) {
+        EXPECT_TRUE(cv::imwrite(scan + "/" + name, Page(0, "20269999")));
+        view->ImageView().ReleaseImage();
+        EXPECT_EQ(view->ImageView().LoadImageFile(scan + "/" + name), 1);
+        view->ImageView().DisplayImage(1);
+        return view->ProcessPage(0, 1, 1, CScanKcView::kModeWalk, name);
+    };
+    EXPECT_EQ(walk("1004_103002_36000000.jpg"), CScanKcView::kModeWalk);
+    EXPECT_FALSE(fs::exists(scan + "/1004_103002_36000000.jpg"));
+    EXPECT_EQ(Names(error),
+              (std::vector<std::string>{"1004_103002_36000000.ini", "1004_103002_36000000.jpg"}));
+    EXPECT_EQ(SideText(error + "/1004_103002_36000000.ini", "scanxh"), "103002");
+
+    // With the batch's "error" read-only the page stays in "scan" and the operator is told.
+    ASSERT_EQ(chmod(error.c_str(), 0555), 0);
+    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
+    driver.ExpectMessageBox(ui::IDOK, "错误图片保存失败,图片仍在扫描文件夹中");
+    {
+        NoPermissionOverride asUser;
+        EXPECT_EQ(walk("1005_103003_36000000.jpg"), CScanKcView::kModeWalk);
+    }
+    chmod(error.c_str(), 0755);
+    EXPECT_TRUE(fs::exists(scan + "/1005_103003_36000000.jpg"));
+    EXPECT_FALSE(fs::exists(error + "/1005_103003_36000000.ini"));
 }
 
 TEST_F(ScanViewSheetsTest, SiteRunAgainstTheDemoServersData) {
