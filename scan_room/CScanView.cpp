@@ -130,10 +130,7 @@ void CScanView::DoDataExchange(ui::UiDataExchange& dx) {
 void CScanView::OnInitialUpdate() {
     OpenSourceManager(ui::UiWnd(Widget()));
     // Filled before the first exchange so that the combo indexes have entries to select.
-    ui::UiWnd modes = GetDlgItem(1355);
-    modes.ResetContent();
-    for (const char* mode : {"识别考生", "指定考号", "考号递增", "指定座位", "座位递增"})
-        modes.AddString(mode);
+    FillMatchModes();
     ui::UiDialog::OnInitialUpdate();
 
     LayOut();
@@ -152,13 +149,7 @@ void CScanView::OnInitialUpdate() {
     LoadSubjects();
     SetUpLists();
 
-    ui::UiWnd pages = GetDlgItem(1483);
-    pages.ResetContent();
-    for (int n = 1; n <= m_user.km.dtkface; ++n)
-        pages.AddString(fmt::format("第{}页", n));
-    if (m_user.km.dtkface > 0)
-        pages.SetCurSel(0);
-    m_viewedPage = 0;
+    FillPageCombo();
 
     LoadTemplate();
     LoadCropDefinition();

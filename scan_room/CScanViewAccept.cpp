@@ -10,25 +10,12 @@
 #include "data/WSClient.h"
 #include "scan_room/RoomScanRules.h"
 #include "scan_room/ScanSetupRules.h"
+#include "scan_room/SheetRefusal.h"
 
 #include <fmt/format.h>
 
-namespace {
-
-[[noreturn]] void Refuse(const std::string& text) {
-    throw text;
-}
-
-// A number that will name the examinee's folders and files.
-void CheckNumber(const std::string& number) {
-    try {
-        CUtils::CheckPathComponent(number, "考生号");
-    } catch (const PathError& e) {
-        Refuse(e.what());
-    }
-}
-
-} // namespace
+using SheetRefusal::CheckNumber;
+using SheetRefusal::Refuse;
 
 int CScanView::AcceptPage(OMR& record, int quiet) {
     if (m_singleSheet != 0)
@@ -37,18 +24,7 @@ int CScanView::AcceptPage(OMR& record, int quiet) {
 }
 
 int CScanView::AcceptSheet(OMR& record, int quiet) {
-    if (record.zwh.empty() && record.ksh.empty())
-        Refuse("座位号和考生号都为空,请检查答题卡!");
-    if (record.page.empty())
-        Refuse("无法识别答题卡的页码!");
-    // A number from a sheet or a barcode becomes a folder name: refused before anything is asked
-    // or written under it.
-    if (!record.ksh.empty())
-        CheckNumber(record.ksh);
-    const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
-    if (!record.kmh.empty() && record.kmh != subject)
-        Refuse("科目号与登录操作员负责的科目号不一样,请检查扫描的试卷包是否正确!\n应负责的科目是:" + subject +
-               "\n识别出来的科目号是:" + record.kmh);
+    CheckSheetBasics(record);
     if (m_roomText.empty())
         LoadRoomFromSheet(record);
 
@@ -67,13 +43,7 @@ int CScanView::AcceptSheet(OMR& record, int quiet) {
     }
 
     const int row = FindSheetRow(record);
-    // A page number the paper does not have has no place in the row.
-    const int page = CUtils::ToInt(record.page);
-    if (page < 1 || page > m_nPages)
-        Refuse(fmt::format("页码非法,必须在0到{}间", m_nPages));
-    const std::string progress = m_examineeList.GetItemText(row, kColProgress);
-    if (m_overwritePrompt != 0 && static_cast<std::size_t>(page) <= progress.size() &&
-        progress[page - 1] == '1')
+    if (PageToOverwrite(record, row))
         return AcceptOverwrite(record, row, quiet);
     return RecordAcceptedPage(record, row);
 }

@@ -24,18 +24,8 @@ void CScanView::OnScan() {
         }
         m_twoSided = CParam::SCANTYPE.get();
         UpdateData(true);
-        m_runStart = GetUniqueDayMillis();
-        const std::int64_t started = GetSteadyMillis();
         EnableScanControls(false);
-        SetStatusText("正在扫描试卷,请稍候......");
-        m_singleSheet = 0;
-        m_runFinished = 0;
-        m_showTiming = 0;
-        m_runCounter = 1000;
-        g_stopCorrection = 0;
-        // The first page of a run is never the back of a page of an earlier run.
-        m_frontPage.status = OMR().status;
-        m_frontPage.msg.clear();
+        const std::int64_t started = StartRunState();
 
         const int acquired = Acquire();
         const std::int64_t elapsed = GetSteadyMillis() - started;
@@ -83,15 +73,11 @@ void CScanView::OnScan() {
 }
 
 int CScanView::Acquire() {
-    const int count = m_singleSheet != 0 || m_answerKeyMode != 0 ? 1 : -1;
-    return CTwain::Acquire(m_roomCounter, count) != 0 ? 0 : -1;
+    return AcquirePages();
 }
 
 int CScanView::BeforeAcquire() {
-    ScanSetup setup = ScanSetupFromSettings();
-    setup.duplex = m_twoSided != 0;
-    ApplyScanSetup(setup);
-    return 1;
+    return ApplyRunScanSetup();
 }
 
 void CScanView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
@@ -102,15 +88,9 @@ void CScanView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
     }
     ++m_runCounter;
     ++m_roomCounter;
-    // The blank back of the last page of a paper with an odd number of pages.
-    if (m_twoSided != 0 && m_singleSheet == 0 && m_nPages % 2 == 1 && m_runCounter % 2 == 0 &&
-        CUtils::ToInt(m_frontPage.page) == m_nPages)
+    if (IsDroppedBlankBack())
         return;
-    m_image.ReleaseImage();
-    m_image.LoadDIBHandle(bitmap);
-    if (CParam::TYPE.get() == ".tif")
-        RoundTripTif(bitmap);
-    m_image.DisplayImage(1);
+    ShowDeliveredPage(bitmap);
     ProcessPage(1, m_roomCounter, m_runCounter, kModeLive, "");
 }
 

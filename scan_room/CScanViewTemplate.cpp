@@ -1,6 +1,7 @@
 // The subject's template and crop definitions.
 #include "scan_room/CScanView.h"
 
+#include "app/SubjectTemplate.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "platform/ui/UiCommonDialogs.h"
@@ -8,24 +9,9 @@
 #include "recognition/TMbPage.h"
 #include "recognition/TMbTemplate.h"
 #include "scan_room/RoomScanRules.h"
-#include "app/SubjectTemplate.h"
 
 void CScanView::LoadTemplate() {
-    std::string failure;
-    if (!LoadSubjectTemplate(m_user, m_template, failure))
-        return;
-    if (!failure.empty())
-        ui::UiCommonDialogs::MessageBox(failure, "错误", ui::MB_OK, Widget());
-    m_pageGroups = BuildPageGroupNames(m_template ? m_user.km.dtkface : 0,
-                                       [this](int i) -> std::optional<std::vector<std::string>> {
-                                           m_template->currentPage = i;
-                                           const TMbPage* page = m_template->page(i);
-                                           if (page == nullptr)
-                                               return std::nullopt;
-                                           std::vector<std::string> names;
-                                           page->listQuestionGroupNames(names);
-                                           return names;
-                                       });
+    LoadScreenTemplate();
 }
 
 void CScanView::LoadCropDefinition() {

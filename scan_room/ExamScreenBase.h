@@ -34,6 +34,7 @@
 
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -187,6 +188,11 @@ protected:
     virtual std::string CutKey(const std::string& roomText) const = 0;
     // The room text column 10 of a new row shows.
     virtual std::string RoomColumnOf(const KS& ks) const = 0;
+    // The run page number a live page's backup copy is named with, once it was accepted (the
+    // number it was processed with on the room screen).
+    virtual int FiledRunPageNo(int runPageNo) const { return runPageNo; }
+    // The texts of the screen's columns after column 12 for a new row (none on the room screen).
+    virtual std::vector<std::string> ExtraColumnsOf(const KS&, bool /*scanned*/) const { return {}; }
 
     // Where the page road of a screen differs, the screen sets these.
     struct PageRoad {
@@ -201,6 +207,32 @@ protected:
 
     // FolderOfPage, or empty after the reason was shown.
     std::string PageFolderOrTell(PageFolder kind, const std::string& imageName);
+
+    // Loads the subject's template (a failure is shown) and the names of its page groups.
+    void LoadScreenTemplate();
+
+    // ---- What a scan run of the screens shares (ExamScreenBaseRun.cpp) ----
+    // The entries of the match-mode combo 1355, before the first exchange.
+    void FillMatchModes();
+    // The page combo 1483: one entry per page of the paper, the first chosen.
+    void FillPageCombo();
+    // The acquisition of a run: 0 when the scanner ran, -1 when it did not start.
+    int AcquirePages();
+    // The scanner set-up from the settings, two-sided as the run is.
+    int ApplyRunScanSetup();
+    // The blank back of the last page of a paper with an odd number of pages, counted already.
+    bool IsDroppedBlankBack() const;
+    // The run's state reset before the acquisition (after reading the controls); the steady clock
+    // at the start, for the speed.
+    std::int64_t StartRunState();
+    // Row r already has the record's page and the operator wants to be asked first; refuses a page
+    // the paper does not have.
+    bool PageToOverwrite(const OMR& record, int row) const;
+    // Puts a delivered page into the image control and shows it.
+    void ShowDeliveredPage(HGLOBAL bitmap);
+    // The checks every sheet passes first: a seat or number, a page, a number that can name a
+    // folder, the operator's subject. Throws the refusal text (std::string).
+    void CheckSheetBasics(const OMR& record) const;
 
     // ---- Form pieces ----
     // The image control over placeholder 1320.

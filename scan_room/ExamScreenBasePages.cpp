@@ -208,7 +208,7 @@ int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, i
 int ExamScreenBase::FilePage(const OMR& record, const PageRef& ref) {
     std::string backupName;
     try {
-        backupName = CParam::MakeRoomImageName(m_runStart, ref.roomPageNo, ref.runPageNo, 0);
+        backupName = CParam::MakeRoomImageName(m_runStart, ref.roomPageNo, FiledRunPageNo(ref.runPageNo), 0);
     } catch (const std::exception&) {
     }
     if (ref.mode == kModeLive) {

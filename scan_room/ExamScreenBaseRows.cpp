@@ -18,11 +18,23 @@ int ExamScreenBase::AddExamineeRow(const KS& ks, bool scanned) {
     // The direct-database lists carry the examinee number in ksh alone: it is then also the number
     // the examinee is filed under.
     const std::string storage = ks.ksh2.empty() ? ks.ksh : ks.ksh2;
-    const int row = m_examineeList.AddItem(
-        fmt::format("{}", ks.zwh), ks.ksh, ks.xm, scanned ? "已完成" : "未扫描",
-        std::string(static_cast<std::size_t>(pages), scanned ? '1' : '0'), ks.ab, scanned ? ks.qkflag : "0",
+    std::vector<std::string> texts = {
+        fmt::format("{}", ks.zwh),
+        ks.ksh,
+        ks.xm,
+        scanned ? "已完成" : "未扫描",
+        std::string(static_cast<std::size_t>(pages), scanned ? '1' : '0'),
+        ks.ab,
+        scanned ? ks.qkflag : "0",
         scanned ? CUtils::BuildPageResultText(ks.kgstr1248, m_pageGroups, m_nPages) : std::string(),
-        scanned ? ks.kgstr1248 : std::string(), "", RoomColumnOf(ks), "", storage);
+        scanned ? ks.kgstr1248 : std::string(),
+        "",
+        RoomColumnOf(ks),
+        "",
+        storage};
+    for (std::string& extra : ExtraColumnsOf(ks, scanned))
+        texts.push_back(std::move(extra));
+    const int row = m_examineeList.InsertRow(-1, texts);
     if (row >= 0 && scanned)
         ColourRow(row);
     return row;

@@ -18,6 +18,10 @@
 # room 1 on the batch-room screen and scans the sheets there (<file>-batch-end.png of the end-of-run
 # dialog, <file>-batch-room.png of the screen after it), opens the blank-sheet screen
 # (<file>-blank.png) and ends the program.
+#
+# TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
+# (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
+# headless run types no login and pictures the site screen's run instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -92,6 +96,11 @@ chmod 600 "$home/scan.ini"
 login_user=
 case "${TESSAL_DEMO_LOGIN:-}" in
   "") ;;
+  site)
+    # The exam-site screen opens after a ticket login whose rights carry its mode; uploads on.
+    login_user=SITE
+    sso_extra=$'UPLOAD=1\n'
+    ;;
   template)
     login_user=MAKER
     # The template's page images: the sheet's blank pages with their option boxes printed dark, as a
@@ -106,7 +115,7 @@ esac
 if [ -n "$login_user" ]; then
   (
     umask 077
-    printf '[SSO]\nID=%s\n' "$(sed -n 's/^ticket=//p' "$demo/server/users/$login_user.ini")" >"$home/sso.ini"
+    printf '[SSO]\nID=%s\n%s' "$(sed -n 's/^ticket=//p' "$demo/server/users/$login_user.ini")" "${sso_extra:-}" >"$home/sso.ini"
   )
 fi
 cat >"$demo/dsm.ini" <<EOF
@@ -193,6 +202,29 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = template ]; then
   import -window root "${shot%.png}-point.png"
   echo "run: screenshots in $shot, ${shot%.png}-group.png and ${shot%.png}-point.png"
   exit 0
+fi
+if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then
+  # The ticket logs in without a dialog, straight into the exam-site screen.
+  timeout 60 xdotool search --sync --onlyvisible --pid "$app" >/dev/null 2>&1 || true
+  sleep 3
+  import -window root "$shot"
+  # The exam-site screen: "扫描-F2" scans the demo sheets into a new batch of site 1001; the summary
+  # dialog 194 is pictured, "返回扫描-F8" closes it and the screen is pictured.
+  main=$(xdotool search --onlyvisible --pid "$app" | head -1)
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool mousemove 52 91 sleep 0.3 click 1
+  if timeout 120 xdotool search --sync --onlyvisible --name '扫描识别考场确认' >/dev/null 2>&1; then
+    sleep 1
+    import -window root "${shot%.png}-run-end.png"
+    xdotool key --clearmodifiers F8
+    sleep 1
+    import -window root "${shot%.png}-site.png"
+    echo "run: screenshots in $shot, ${shot%.png}-run-end.png and ${shot%.png}-site.png"
+    exit 0
+  fi
+  import -window root "${shot%.png}-site.png"
+  echo "run: the scan run did not end with its dialog; the screen is in ${shot%.png}-site.png" >&2
+  exit 1
 fi
 login_as DEMO
 import -window root "$shot"

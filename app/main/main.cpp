@@ -11,6 +11,7 @@
 #include "scan_room/CScanSSView.h"
 #include "scan_room/CScanSetupView.h"
 #include "scan_room/CScanView.h"
+#include "scan_site/CScanKcView.h"
 #include "template_editor/CMbView.h"
 
 #include <cstdio>
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
                                [&app] { return std::make_unique<CKsOmrCheckView>(app.m_user); });
     CMainFrame::SetViewFactory(Screen::BatchRecognize,
                                [&app] { return std::make_unique<CKsOmrPanel>(app.m_user); });
+    CMainFrame::SetViewFactory(Screen::SiteScan,
+                               [&app] { return std::make_unique<CScanKcView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();

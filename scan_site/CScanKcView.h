@@ -1,0 +1,149 @@
+// Form 188, the exam-site screen: the operator picks an exam site, scans the sheets of any of its
+// rooms, and every scan run becomes a numbered scan batch of the site with its own scan, error and
+// backup folders. Pages are recognised and accepted into the site's examinee list as on the
+// exam-room screen, whose page road (ExamScreenBase) this class answers with the site and the
+// batch of each page. Everything here runs on the UI thread.
+//
+// The definition is spread over several files by area:
+//   CScanKcView.cpp           the form: controls, keys, menus, opening and closing
+//   CScanKcViewBatches.cpp    the site choice, the site statistics and the batch list
+//   CScanKcViewRun.cpp        scan runs and page intake, one batch per run
+//   CScanKcViewPages.cpp      the site's folders and names, failed pages and the error list
+//   CScanKcViewAccept.cpp     sheet acceptance across the site
+#pragma once
+
+#include "common/CPc.h"
+#include "common/Kc.h"
+#include "scan_room/ExamScreenBase.h"
+
+#include <string>
+#include <vector>
+
+class CScanKcView : public ExamScreenBase {
+public:
+    enum { IDD = 188 };
+    // Column 13 of the examinee list: "1" for an examinee the server reported as scanned.
+    static constexpr int kColRescan = 13;
+
+    // frame may be null (no scanner hand-over to the frame then).
+    CScanKcView(const CUser& user, CMainFrame* frame);
+    ~CScanKcView() override;
+
+    // ---- The form ----
+    void LoadTemplate();
+    // Empties the crop definitions (they are read again when needed).
+    void ResetClipDefinitions() { m_clips.clear(); }
+    void EnableScanControls(bool on);
+    int ConfirmExit() override;
+    void TemplateInstalled() override { LoadTemplate(); }
+    void CutDefinitionInstalled() override { ResetClipDefinitions(); }
+
+    // ---- Sites, statistics and batches ----
+    void LoadSiteData();
+    // The site of the combo, CReviewOwner::kNoSite when none is chosen.
+    int SelectedSite() const;
+    void OnSiteChanged();
+    void SelectFirstSite();
+    void RefreshSiteStatistics();
+    void ReloadBatches();
+    // Appends a batch row, before the totals row; its index.
+    int AddBatchRow(const CPc& batch);
+    int FindBatchRow(int batch) const;
+    void UpdateTotalsRow();
+    // Saves the batch of row r from its texts, keeping its stored upload mark; false when it could
+    // not be written (shown).
+    bool SaveBatchRow(int row);
+    void SaveAllBatches();
+    int GetSelectedBatchNo() const { return m_selectedBatch; }
+    void OnBatchListClick(int row);
+    void OnDeleteSelectedBatch();
+    void OnDeleteAllBatches();
+
+    // ---- Scan run and page intake ----
+    void OnScan();
+    int Acquire();
+    int BeforeAcquire() override;
+    void OnImageReceived(int tag, HGLOBAL bitmap, const TW_IMAGEINFO& info) override;
+    // Stops the run once a batch could not be opened.
+    int ShouldTransfer(const TW_IMAGEINFO& info) override;
+    void OnSelectScanner();
+    // Sets the batch of the page before the shared road runs.
+    int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
+                    const std::string& fileName) override;
+
+    // ---- Acceptance ----
+    int AcceptPage(OMR& record, int quiet) override;
+    int AcceptSheet(OMR& record, int quiet) override;
+    std::string ValidateExaminee(const std::string& examineeNo, const std::string& seat) const override;
+    std::string ValidatePageNo(const std::string& pageText) const override;
+    std::string ValidateRoomNo(const std::string&) const override { return {}; }
+    std::string GetRoomNoText() const override;
+
+    // ---- Lists of the batch ----
+    void RefreshErrorList() override;
+    void RefreshUnrecognisedList();
+    void OnProcessErrors(bool all);
+
+    // ---- What the batch walk uses (COmrWalkOwner) ----
+    std::string GetRoomOrSiteText() override { return GetRoomNoText(); }
+    int GetSelectedSiteNo() override { return SelectedSite(); }
+    int PageFromFileName(const std::string& fileName) override;
+    bool MoveToBackup(const std::string& imagePath) override;
+    int LoadRoomForWalk(int, std::string&) override { return 1; }
+    int StashRoomForWalk(std::string&) override { return 1; }
+    void ClearRoom() override {}
+    void RestoreFromBackup(int) override {}
+
+    // ---- What the review dialogs use (CReviewOwner) ----
+    bool IsRoomScreen() const override { return false; }
+    int GetSelectedSiteNo() const override { return SelectedSite(); }
+
+    // ---- For tests ----
+    CSortListCtrl& BatchList() { return m_batchList; }
+    CSortListCtrl& StatisticsList() { return m_statisticsList; }
+    const std::vector<Kc>& Sites() const { return m_sites; }
+    // Pages filed before the site of the run was known (batch 0), by name.
+    const std::vector<std::string>& PagesWithoutSite() const { return m_pagesWithoutSite; }
+
+protected:
+    void OnInitialUpdate() override;
+    void OnDestroyView() override;
+    void DoDataExchange(ui::UiDataExchange& dx) override;
+    bool PreTranslateKey(int vk, bool down) override;
+    bool CanCloseFrame() override { return ConfirmExit() != 0; }
+
+    // ---- The site's answers to the hooks of the page road ----
+    std::string FolderOfPage(PageFolder kind, const std::string& imageName) const override;
+    std::string KeptCopyFolder(KeptCopy kind, const OMR& record, const std::string& storageNo) const override;
+    std::string KeptCopyName(KeptCopy kind, bool old, const std::string& storageNo,
+                             const std::string& page) const override;
+    std::string CutKey(const std::string& roomText) const override;
+    std::string RoomColumnOf(const KS& ks) const override;
+    // Column 13 "重扫": "1" for an examinee the server reported as scanned.
+    std::vector<std::string> ExtraColumnsOf(const KS& ks, bool scanned) const override;
+    // A page processed before its run's site was known is named with the rebased counter.
+    int FiledRunPageNo(int runPageNo) const override;
+
+private:
+    void SetUpLists();
+    void LoadSubjects();
+    // Starts the next batch of the chosen site and selects its row; false after showing why.
+    bool OpenNewBatch();
+    // The batch a page of the road is filed in: the page's own, else the selected one.
+    int BatchOfPage(const std::string& imageName) const;
+    // Finds and chooses the site of the record when none is chosen (throws the refusal).
+    void ChooseSiteOfSheet(const OMR& record);
+    int IdentifySheet(OMR& record);
+
+    CSortListCtrl m_batchList;
+    CSortListCtrl m_statisticsList;
+    std::vector<Kc> m_sites;
+    int m_rescan = 0;
+    int m_siteIndex = 0; // combo 1370, 0 "请选择考场"
+    int m_selectedBatch = -1;
+    int m_pagesOfRun = 0; // pages received in the run, dropped blank backs included
+    bool m_stopRun = false;
+    int m_pageBatch = -1; // the batch of the page on the road, -1 when it has none
+    std::vector<std::string> m_pagesWithoutSite;
+    std::string m_roomText; // edit 1049 (hidden on this screen)
+};

@@ -1,0 +1,228 @@
+// The site choice, the site statistics and the batch list with its totals row.
+#include "scan_site/CScanKcView.h"
+
+#include "common/CParam.h"
+#include "common/CUtils.h"
+#include "data/WSClient.h"
+#include "platform/ui/UiIds.h"
+#include "scan_site/SiteBatchRules.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+int CScanKcView::SelectedSite() const {
+    if (m_siteIndex <= 0 || m_siteIndex > static_cast<int>(m_sites.size()))
+        return CReviewOwner::kNoSite;
+    return m_sites[m_siteIndex - 1].xxh;
+}
+
+std::string CScanKcView::GetRoomNoText() const {
+    return std::to_string(SelectedSite());
+}
+
+void CScanKcView::OnSiteChanged() {
+    UpdateData(true);
+    m_examineeList.DeleteAllItems();
+    m_nPages = m_user.km.dtkface;
+    ReloadBatches();
+    RefreshSiteStatistics();
+}
+
+void CScanKcView::SelectFirstSite() {
+    GetDlgItem(1370).SetCurSel(m_sites.empty() ? 0 : 1);
+    OnSiteChanged();
+}
+
+void CScanKcView::RefreshSiteStatistics() {
+    m_statisticsList.DeleteAllItems();
+    const int site = SelectedSite();
+    if (site == CReviewOwner::kNoSite) {
+        GetDlgItem(1372).SetWindowText("没选择考场");
+        return;
+    }
+    std::string error;
+    int examinees = 0;
+    int scanned = 0;
+    std::vector<WSClient::RoomCount> rooms;
+    if (WSClient::GetScanCounts(error, m_user.km.testh, m_user.km.kmh, site, examinees, scanned, rooms) !=
+        1) {
+        Message(error);
+        return;
+    }
+    GetDlgItem(1372).SetWindowText(SiteBatchRules::SiteSummary(site, examinees, scanned));
+    for (const WSClient::RoomCount& room : rooms) {
+        const int count = CUtils::ToInt(room[1]);
+        const int done = CUtils::ToInt(room[2]);
+        m_statisticsList.AddItem(room[0], room[1], room[2], "0", room[3],
+                                 fmt::format("{}%", SiteBatchRules::ProgressPercent(done, count)));
+    }
+}
+
+void CScanKcView::ReloadBatches() {
+    m_batchList.DeleteAllItems();
+    m_selectedBatch = -1;
+    const int site = SelectedSite();
+    if (site == CReviewOwner::kNoSite)
+        return;
+    m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
+    for (const CPc& batch : CPc::LoadAll(m_user.km.testh, m_user.km.kmh, site))
+        AddBatchRow(batch);
+    UpdateTotalsRow();
+}
+
+int CScanKcView::AddBatchRow(const CPc& batch) {
+    int at = m_batchList.GetItemCount();
+    if (at > 0 && m_batchList.GetItemText(at - 1, 0) == SiteBatchRules::kTotalsRow)
+        --at;
+    else if (at == 0)
+        m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
+    return m_batchList.InsertItemAt(at, std::to_string(batch.pch), std::to_string(batch.tps),
+                                    std::to_string(batch.cws), batch.sss, batch.kssj, batch.jssj);
+}
+
+int CScanKcView::FindBatchRow(int batch) const {
+    if (batch <= 0)
+        return -1;
+    const std::string text = std::to_string(batch);
+    for (int r = 0; r < m_batchList.GetItemCount(); ++r)
+        if (m_batchList.GetItemText(r, 0) == text)
+            return r;
+    return -1;
+}
+
+void CScanKcView::UpdateTotalsRow() {
+    std::vector<std::vector<std::string>> rows;
+    int totalsRow = -1;
+    for (int r = 0; r < m_batchList.GetItemCount(); ++r) {
+        rows.push_back(
+            {m_batchList.GetItemText(r, 0), m_batchList.GetItemText(r, 1), m_batchList.GetItemText(r, 2)});
+        if (rows.back()[0] == SiteBatchRules::kTotalsRow)
+            totalsRow = r;
+    }
+    if (totalsRow < 0)
+        return;
+    const SiteBatchRules::BatchTotals totals = SiteBatchRules::Totals(rows);
+    m_batchList.SetItemText(totalsRow, 1, std::to_string(totals.images));
+    m_batchList.SetItemText(totalsRow, 2, std::to_string(totals.errors));
+}
+
+bool CScanKcView::SaveBatchRow(int row) {
+    if (row < 0)
+        return false;
+    CPc batch;
+    batch.Init(m_user.km.testh, m_user.km.kmh, SelectedSite(),
+               CUtils::ToInt(m_batchList.GetItemText(row, 0)));
+    batch.tps = CUtils::ToInt(m_batchList.GetItemText(row, 1));
+    batch.cws = CUtils::ToInt(m_batchList.GetItemText(row, 2));
+    batch.sss = m_batchList.GetItemText(row, 3);
+    batch.kssj = m_batchList.GetItemText(row, 4);
+    batch.jssj = m_batchList.GetItemText(row, 5);
+    if (batch.SaveKeepUploadError() == 1)
+        return true;
+    Message(fmt::format("保存批次{}失败", batch.pch));
+    return false;
+}
+
+void CScanKcView::SaveAllBatches() {
+    for (int r = 0; r < m_batchList.GetItemCount(); ++r)
+        if (m_batchList.GetItemText(r, 0) != SiteBatchRules::kTotalsRow)
+            SaveBatchRow(r);
+}
+
+void CScanKcView::OnBatchListClick(int row) {
+    if (row < 0 || row >= m_batchList.GetItemCount())
+        return;
+    const std::string text = m_batchList.GetItemText(row, 0);
+    const int batch = text == SiteBatchRules::kTotalsRow ? 0 : CUtils::ToInt(text);
+    if (batch == m_selectedBatch)
+        return;
+    m_selectedBatch = batch;
+    RefreshUnrecognisedList();
+    RefreshErrorList();
+}
+
+namespace {
+
+// Removes the batch file; the reason when it could not be removed (it is gone, or held).
+std::string RemoveBatchFile(int testh, const std::string& kmh, int site, int batch) {
+    std::string path;
+    try {
+        path = CParam::GetSiteDbDir(testh, kmh, site) + "/pc_" + std::to_string(batch) + ".ini";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec))
+        return {};
+    return fmt::format("删除批次文件失败,\n路径:{}\n{}", path, ec ? ec.message() : "文件不存在");
+}
+
+} // namespace
+
+void CScanKcView::OnDeleteSelectedBatch() {
+    const int row = m_batchList.GetFirstSelectedRow();
+    if (row < 0) {
+        Message("请选择要删除的批次");
+        return;
+    }
+    const std::string text = m_batchList.GetItemText(row, 0);
+    if (text == SiteBatchRules::kTotalsRow) {
+        Message("合计不能删除");
+        return;
+    }
+    const int batch = CUtils::ToInt(text);
+    if (Ask(fmt::format("确实要删除选择的批次：{} 吗？", batch)) != ui::IDYES)
+        return;
+    if (const std::string failure = RemoveBatchFile(m_user.km.testh, m_user.km.kmh, SelectedSite(), batch);
+        !failure.empty()) {
+        Message(failure);
+        return;
+    }
+    m_batchList.DeleteItem(row);
+    m_selectedBatch = -1;
+    m_unrecognisedList.DeleteAllItems();
+    m_errorList.DeleteAllItems();
+    UpdateTotalsRow();
+}
+
+void CScanKcView::OnDeleteAllBatches() {
+    if (m_batchList.GetItemCount() <= 1) {
+        Message("没有数据需要删除");
+        return;
+    }
+    if (Ask("确实要删除所有批次吗?") != ui::IDYES)
+        return;
+    for (int r = m_batchList.GetItemCount() - 1; r >= 0; --r) {
+        const std::string text = m_batchList.GetItemText(r, 0);
+        if (text == SiteBatchRules::kTotalsRow)
+            continue;
+        if (const std::string failure =
+                RemoveBatchFile(m_user.km.testh, m_user.km.kmh, SelectedSite(), CUtils::ToInt(text));
+            !failure.empty()) {
+            Message(failure);
+            return;
+        }
+        m_batchList.DeleteItem(r);
+    }
+    m_selectedBatch = -1;
+    m_unrecognisedList.DeleteAllItems();
+    m_errorList.DeleteAllItems();
+    UpdateTotalsRow();
+}
+
+bool CScanKcView::OpenNewBatch() {
+    std::string error;
+    std::optional<CPc> batch = CPc::NewBatch(m_user.km.testh, m_user.km.kmh, SelectedSite(), error);
+    if (!batch) {
+        Message(error.empty() ? std::string("新建扫描批次失败") : error);
+        return false;
+    }
+    m_selectedBatch = batch->pch;
+    const int row = AddBatchRow(*batch);
+    m_batchList.SelectRow(row);
+    m_batchList.EnsureVisible(row);
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "scan_site/SiteBatchRules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace SiteBatchRules {
+
+namespace {
+
+int ToInt(const std::string& text) {
+    return std::atoi(text.c_str());
+}
+
+} // namespace
+
+int BatchFromFileName(const std::string& name) {
+    const std::size_t first = name.find('_');
+    if (first == std::string::npos)
+        return -1;
+    const std::size_t second = name.find('_', first + 1);
+    if (second == std::string::npos)
+        return -1;
+    const std::string part = name.substr(first + 1, second - first - 1);
+    if (part.size() < 3 ||
+        !std::all_of(part.begin(), part.begin() + 3, [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return -1;
+    return ToInt(part.substr(0, 3)) - 100;
+}
+
+int BatchFromCounter(int runCounter) {
+    return runCounter / 1000 - 100;
+}
+
+int RunPagesScanned(int runCounter) {
+    return runCounter % 1000;
+}
+
+int FirstRunCounter(int batch) {
+    return (100 + batch) * 1000 + 1;
+}
+
+int RebasedCounter(int batch, int pages) {
+    return (100 + batch) * 1000 + std::clamp(pages, 0, kPagesPerBatch);
+}
+
+bool NextPageOpensBatch(int pagesOfRun, int runCounter) {
+    return pagesOfRun == 0 || RunPagesScanned(runCounter) >= kPagesPerBatch;
+}
+
+std::string AddRelatedRoom(const std::string& cell, const std::string& room) {
+    if (room.empty())
+        return cell;
+    if (cell.empty())
+        return room;
+    std::istringstream items(cell);
+    for (std::string item; std::getline(items, item, ',');)
+        if (item == room)
+            return cell;
+    return cell + "," + room;
+}
+
+BatchTotals Totals(const std::vector<std::vector<std::string>>& rows) {
+    BatchTotals totals;
+    for (const std::vector<std::string>& row : rows) {
+        if (row.size() < 3 || row[0] == kTotalsRow)
+            continue;
+        totals.images += ToInt(row[1]);
+        totals.errors += ToInt(row[2]);
+    }
+    return totals;
+}
+
+int ProgressPercent(int scanned, int examinees) {
+    return examinees > 0 ? scanned * 100 / examinees : 0;
+}
+
+std::string SiteSummary(int site, int examinees, int scanned) {
+    return fmt::format("考场号: {}, 考生数: {}, 已扫描数: {}, 进度: {}%", site, examinees, scanned,
+                       ProgressPercent(scanned, examinees));
+}
+
+} // namespace SiteBatchRules

@@ -1,0 +1,81 @@
+#include "scan_site/SiteBatchRules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace SiteBatchRules;
+
+TEST(SiteBatchRules, BatchOfAnImageName) {
+    const struct {
+        std::string name;
+        int batch;
+    } cases[] = {
+        {"1004_101002_36000000.jpg", 1},
+        {"1004_103002_36000000.jpg", 3},
+        {"1_112999_5.tif", 12},
+        {"1004_100001_36000000.jpg", 0},
+        {"1004_101002.jpg", -1},
+        {"1004.jpg", -1},
+        {"", -1},
+        {"1004_ab1002_3.jpg", -1},
+        {"1004_10_3.jpg", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BatchFromFileName(c.name), c.batch) << c.name;
+}
+
+TEST(SiteBatchRules, CountersCarryTheBatchAndThePagesOfTheRun) {
+    EXPECT_EQ(FirstRunCounter(1), 101001);
+    EXPECT_EQ(FirstRunCounter(0), 100001);
+    const struct {
+        int counter, batch, pages;
+    } cases[] = {{101001, 1, 1}, {101005, 1, 5}, {103002, 3, 2}, {101999, 1, 999}, {112010, 12, 10}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchFromCounter(c.counter), c.batch) << c.counter;
+        EXPECT_EQ(RunPagesScanned(c.counter), c.pages) << c.counter;
+    }
+}
+
+TEST(SiteBatchRules, PageThousandOfABatchOpensTheNextOne) {
+    // The first page of a run opens a batch; so does the page after page 999, so that no page is
+    // numbered into the next batch's range.
+    EXPECT_TRUE(NextPageOpensBatch(0, 1000));
+    EXPECT_FALSE(NextPageOpensBatch(1, 101001));
+    EXPECT_FALSE(NextPageOpensBatch(998, 101998));
+    EXPECT_TRUE(NextPageOpensBatch(999, 101999));
+    EXPECT_FALSE(NextPageOpensBatch(1000, 102001));
+    EXPECT_EQ(BatchFromCounter(RebasedCounter(2, 1)), 2);
+}
+
+TEST(SiteBatchRules, RebasingKeepsThePagesOfTheRun) {
+    EXPECT_EQ(RebasedCounter(4, 2), 104002);
+    EXPECT_EQ(RebasedCounter(4, 0), 104000);
+    EXPECT_EQ(RebasedCounter(4, 5000), 104999);
+}
+
+TEST(SiteBatchRules, RelatedRoomsCell) {
+    const struct {
+        std::string cell, room, result;
+    } cases[] = {
+        {"", "001", "001"},       {"10,12", "1", "10,12,1"}, {"10,12", "12", "10,12"},
+        {"10,12", "10", "10,12"}, {"101", "10", "101,10"},   {"10", "", "10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddRelatedRoom(c.cell, c.room), c.result) << c.cell << " + " << c.room;
+}
+
+TEST(SiteBatchRules, TotalsLeaveOutTheTotalsRow) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "5", "1"}, {"2", "7", "0"}, {kTotalsRow, "99", "99"}, {"3", "", ""}};
+    EXPECT_EQ(Totals(rows).images, 12);
+    EXPECT_EQ(Totals(rows).errors, 1);
+    EXPECT_EQ(Totals({{kTotalsRow, "3", "4"}}).images, 0);
+}
+
+TEST(SiteBatchRules, SummaryOfASite) {
+    EXPECT_EQ(SiteSummary(1001, 60, 15), "考场号: 1001, 考生数: 60, 已扫描数: 15, 进度: 25%");
+    EXPECT_EQ(SiteSummary(1001, 0, 0), "考场号: 1001, 考生数: 0, 已扫描数: 0, 进度: 0%");
+    EXPECT_EQ(ProgressPercent(2, 3), 66);
+}
