@@ -50,6 +50,13 @@ int ExamScreenBase::HandleFailedPage(const std::string& message, const std::stri
     const std::string error = PageFolderOrTell(PageFolder::Error, fileName);
     if (scan.empty() || error.empty())
         return 0;
+    // A page taken from "error" that fails again stays there as it was, image and side file.
+    std::error_code ec;
+    if (CUtils::IsSafePathComponent(fileName, nullptr) && !fs::exists(scan + "/" + fileName, ec) &&
+        fs::is_regular_file(error + "/" + fileName, ec)) {
+        RefreshErrorList();
+        return 0;
+    }
     const ImageFolderRules::FiledPage filed = ImageFolderRules::FileFailedPage(
         scan, error, fileName, CParam::TYPE.get(), message, SaveShownImage());
     if (!filed.text.empty())
