@@ -175,6 +175,8 @@ int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, i
             case kModeLive:
                 SaveErrorImage(refusal, m_runStart, roomPageNo, runPageNo);
                 MarkFirstPageFailed(record);
+                if (m_singleSheet != 0)
+                    Message(refusal); // a roll-call card is scanned alone: the operator learns why
                 return kModeLive;
             case kModeWalk:
                 HandleFailedPage(refusal, fileName);
@@ -250,6 +252,8 @@ int ExamScreenBase::Fail(const PageRef& ref, const std::string& shown, const std
     switch (ref.mode) {
     case kModeLive:
         SaveErrorImage(filed, m_runStart, ref.roomPageNo, ref.runPageNo);
+        if (m_singleSheet != 0)
+            Message(shown);
         return kModeLive;
     case kModeWalk:
         HandleFailedPage(filed, ref.fileName);
