@@ -117,6 +117,22 @@ TEST_F(ScanViewSheetsTest, UnwrittenPageImageStopsTheRun) {
     EXPECT_EQ(Names(RoomDir("backup")).size(), 2u) << "the failed page is kept once, in error";
 }
 
+// A live page whose error image cannot be written leaves no side file alone and stops the run.
+TEST_F(ScanViewSheetsTest, UnwrittenErrorImageLeavesNoLoneSideFile) {
+    AnswerRoom12(FiveExaminees());
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    view->SetRunStartTime(36000000);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260001", "", "2")), 1), 1);
+    fs::create_directories(RoomDir("error") + "/1005_1003_36000000.jpg/blocked");
+    ShowPage(*view, Page(0, "20269999"), home.file("shown.png"));
+    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
+    driver.ExpectMessageBox(ui::IDOK, "错误图片1005_1003_36000000.jpg没有保存,已停止:\n考生不存在当前试室");
+    EXPECT_EQ(view->ProcessPage(0, 1005, 1003, CScanView::kModeLive, ""), CScanView::kModeLive);
+    EXPECT_EQ(Names(RoomDir("error")), std::vector<std::string>{"1005_1003_36000000.jpg"}) << "no side file";
+    EXPECT_EQ(view->ShouldTransfer(TW_IMAGEINFO{}), 2) << "the run stops";
+}
+
 // By hand, a refused page is completed in the fix-up dialog and accepted.
 TEST_F(ScanViewSheetsTest, FixUpDialogCompletesARefusedPage) {
     AnswerRoom12(FiveExaminees());
