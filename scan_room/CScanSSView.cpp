@@ -335,10 +335,10 @@ bool CScanSSView::FindRoomFromPage(CMyImageViewCtrl& view) {
 
 OMR CScanSSView::RecognizeRoomPage(CGxImage& image) {
     OMR record;
+    // A subject with barcodes is read by its barcode alone: a sheet without one has no number.
     if (user_.km.barcodeFlag == 1) {
         record.ksh = ReadBarcode(image);
-        if (!record.ksh.empty())
-            return record;
+        return record;
     }
     if (!m_template)
         LoadTemplate();

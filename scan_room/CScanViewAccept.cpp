@@ -123,12 +123,12 @@ void CScanView::AddFetchedRow(OMR& record, bool rescan) {
             record.ssh = m_roomText;
     }
     bool listed;
-    if (rescan)
+    if (!record.ksh.empty())
         listed = RowWithText(kColExamineeNo, record.ksh) >= 0;
-    else if (!record.ksh.empty())
-        listed = RowWithText(kColExamineeNo, record.ksh) >= 0;
-    else
+    else if (!rescan)
         listed = RowWithText(kColSeat, CUtils::IntToStr(CUtils::ToInt(record.zwh))) >= 0;
+    else
+        listed = false; // a sheet read by seat alone: the fetched record tells the examinee
     if (!listed) {
         const int testh = m_user.km.testh;
         const std::string subject = ScanSetupRules::SubjectCode(m_subjectText);
@@ -142,6 +142,10 @@ void CScanView::AddFetchedRow(OMR& record, bool rescan) {
             Refuse(error);
         const std::string storage = ks.ksh2.empty() ? ks.ksh : ks.ksh2;
         CheckNumber(storage);
+        if (RowWithText(kColExamineeNo, ks.ksh) >= 0) {
+            SetDlgItemText(1049, m_roomText);
+            return;
+        }
         const bool scanned = ks.scanstatus != "0" && (rescan || !m_user.IsRescanRole());
         AddExamineeRow(ks, scanned);
         SetRecognitionString(storage, "");

@@ -24,7 +24,11 @@ std::string CScanView::FolderOfPage(PageFolder kind, const std::string&) const {
 }
 
 std::string CScanView::LoadedFolder(PageFolder kind) {
-    return std::atoi(GetRoomNoText().c_str()) == 0 ? std::string() : PageFolderOrTell(kind, {});
+    // Pages that failed before any room was loaded are filed under room 0: while no room is
+    // loaded its error list shows them, so that they can be processed once a room can be.
+    if (kind != PageFolder::Error && std::atoi(GetRoomNoText().c_str()) == 0)
+        return {};
+    return PageFolderOrTell(kind, {});
 }
 
 std::string CScanView::KeptCopyFolder(KeptCopy kind, const OMR&, const std::string& storageNo) const {

@@ -4,6 +4,7 @@
 
 #include "common/CParam.h"
 #include "common/CUtils.h"
+#include "common/DayClock.h"
 #include "data/LCClient.h"
 #include "data/WSClient.h"
 #include "platform/ui/UiIds.h"
@@ -54,6 +55,8 @@ void CScanView::OnRollCallOrChooseRoom() {
         m_roomText.clear();
         UpdateData(false);
         m_singleSheet = 1;
+        // Each card scan names its page anew: a refused card never overwrites the one before.
+        m_runStart = GetUniqueDayMillis();
         Acquire();
         m_scanLogs.clear();
         m_recognition.clear();

@@ -95,6 +95,8 @@ public:
     int ExpectedNextPage() const;
 
     // ---- Page processing ----
+    // A run stops before its next page once a page's images could not be written.
+    int ShouldTransfer(const TW_IMAGEINFO& info) override;
     int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
                     const std::string& fileName) override;
     OMR RecognizePage(const std::string& pageHint, bool recognitionFlag = false);
@@ -307,6 +309,7 @@ protected:
     TBar m_bar;
     bool m_swallowKey = false;
     int m_turnedPage = 0;
+    bool m_stopRun = false; // a page's images were not written: no further page is taken
     CMainFrame* m_frame;
     FormGrowLayout* m_layout = nullptr; // owned by the form
 
@@ -321,7 +324,21 @@ private:
         int mode;
         std::string fileName;
     };
-    int FilePage(const OMR& record, const PageRef& ref);
+    // The rows, recognition strings and log entries as they were before a page was accepted,
+    // put back when the page's images cannot be written.
+    struct AcceptedState {
+        std::vector<std::vector<std::string>> rows;
+        std::map<std::string, std::string> recognition;
+        std::size_t logs = 0;
+    };
+    AcceptedState SaveAcceptedState() const;
+    void RestoreAcceptedState(const AcceptedState& before, const OMR& record);
+    // Writes the accepted page's images; a page whose images are not all written is not done.
+    int FilePage(const OMR& record, const PageRef& ref, const AcceptedState& before);
+    // The page as its file error: its row put back, the page filed as failed (or left where it
+    // was), the run stopped, and one message naming the page and reason.
+    int FailUnfiledPage(const OMR& record, const PageRef& ref, const AcceptedState& before,
+                        const std::string& reason, const std::string& backupPath);
     int Fail(const PageRef& ref, const std::string& shown, const std::string& filed);
     void MarkFirstPageFailed(const OMR& record);
     // The fix-up dialog: true when the operator completed the record, else result is the page's.

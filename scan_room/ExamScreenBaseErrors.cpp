@@ -24,8 +24,16 @@ std::string ExamScreenBase::PageFolderOrTell(PageFolder kind, const std::string&
 
 bool ExamScreenBase::WriteErrorPair(const std::string& folder, const std::string& base, int ssxh, int scanxh,
                                     const std::string& message) {
-    return ImageFolderRules::WriteErrorPair(folder, base, CParam::TYPE.get(), ssxh, scanxh, message,
-                                            SaveShownImage());
+    const std::string ext = CParam::TYPE.get();
+    if (ImageFolderRules::WriteErrorPair(folder, base, ext, ssxh, scanxh, message, SaveShownImage()))
+        return true;
+    // Half a pair shows nothing true: neither an image without its message nor the other way.
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::remove(folder + "/" + base + ext, ec);
+        fs::remove(folder + "/" + base + ".ini", ec);
+    }
+    return false;
 }
 
 ImageFolderRules::SaveImage ExamScreenBase::SaveShownImage() {
@@ -39,8 +47,12 @@ ImageFolderRules::SaveImage ExamScreenBase::SaveShownImage() {
 
 int ExamScreenBase::SaveErrorImage(const std::string& message, int runStartTime, int ssxh, int scanxh) {
     const std::string base = fmt::format("{}_{}_{}", ssxh, scanxh, runStartTime);
-    WriteErrorPair(PageFolderOrTell(PageFolder::Error, base + CParam::TYPE.get()), base, ssxh, scanxh,
-                   message);
+    if (!WriteErrorPair(PageFolderOrTell(PageFolder::Error, base + CParam::TYPE.get()), base, ssxh, scanxh,
+                        message)) {
+        // The page is nowhere on disk: no further page is taken.
+        m_stopRun = true;
+        Message(fmt::format("错误图片{}{}没有保存,已停止:\n{}", base, CParam::TYPE.get(), message));
+    }
     RefreshErrorList();
     return 0;
 }
@@ -50,6 +62,13 @@ int ExamScreenBase::HandleFailedPage(const std::string& message, const std::stri
     const std::string error = PageFolderOrTell(PageFolder::Error, fileName);
     if (scan.empty() || error.empty())
         return 0;
+    // A page taken from "error" that fails again stays there as it was, image and side file.
+    std::error_code ec;
+    if (CUtils::IsSafePathComponent(fileName, nullptr) && !fs::exists(scan + "/" + fileName, ec) &&
+        fs::is_regular_file(error + "/" + fileName, ec)) {
+        RefreshErrorList();
+        return 0;
+    }
     const ImageFolderRules::FiledPage filed = ImageFolderRules::FileFailedPage(
         scan, error, fileName, CParam::TYPE.get(), message, SaveShownImage());
     if (!filed.text.empty())
@@ -73,6 +92,7 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
         return;
     }
     m_singleSheet = 0;
+    m_stopRun = false;
     UpdateData(true);
     m_twoSided = CParam::SCANTYPE.get();
     const int deferErrors = m_deferErrors;
@@ -92,14 +112,17 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
         if (rows.empty())
             Message("请选择要处理的图片!");
     }
-    // The names are taken first: processing a page refills the list.
-    std::vector<std::string> names;
-    for (int r : rows)
-        names.push_back(m_errorList.GetItemText(r, 2));
-    for (const std::string& name : names) {
+    // The names and their folders are taken first: processing a page refills the list, and the
+    // first accepted page may load the room that the pages then go to.
+    std::vector<std::pair<std::string, std::string>> pages;
+    for (int r : rows) {
+        const std::string name = m_errorList.GetItemText(r, 2);
         const std::string folder = PageFolderOrTell(PageFolder::Error, name);
         if (folder.empty())
             break;
+        pages.emplace_back(name, folder);
+    }
+    for (const auto& [name, folder] : pages) {
         for (int r = 0; r < m_errorList.GetItemCount(); ++r)
             if (m_errorList.GetItemText(r, 2) == name) {
                 m_errorList.SelectRow(r);
@@ -114,7 +137,7 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
                                   fmt::format("{}_{}_{}{}", x + step, y + step, z, CParam::TYPE.get()), 2);
             }
         }
-        if (g_stopCorrection != 0) {
+        if (g_stopCorrection != 0 || m_stopRun) {
             g_stopCorrection = 0;
             break;
         }

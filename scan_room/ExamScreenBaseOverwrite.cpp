@@ -80,6 +80,10 @@ int ExamScreenBase::AcceptOverwrite(OMR& record, int row, int quiet) {
         if (edit.kind == EditKind::Identity) {
             TakeEdits(stored, edit, dlg.m_storedTexts);
             ShowImageFile(storedPath);
+            // The stored sheet is the one accepted now: an overwrite it meets in turn keeps this
+            // image, not the new sheet's.
+            std::unique_ptr<CGxImage> newSheet = std::move(m_keptImage);
+            KeepShownImage();
             try {
                 if (AcceptSheet(stored, 0) > 0) {
                     std::string message;
@@ -91,6 +95,7 @@ int ExamScreenBase::AcceptOverwrite(OMR& record, int row, int quiet) {
                 Message("处理旧试卷出现错误!\n考生号:" + stored.ksh + ",试室号:" + stored.ssh +
                         ",页码:" + stored.page + "\n" + refusal);
             }
+            m_keptImage = std::move(newSheet);
             m_image.m_image = newPageCopy();
             m_image.DisplayImage(1);
         } else if (edit.kind == EditKind::Answers && dlg.m_storedTexts.answers != stored.kgstr) {

@@ -15,6 +15,7 @@
 #include "recognition/TPaperPage.h"
 #include "review/Pack.h"
 #include "scan_room/RoomScanRules.h"
+#include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
 
@@ -162,6 +163,7 @@ int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, i
         record.ksh = m_firstPage.ksh;
     }
 
+    const AcceptedState before = SaveAcceptedState();
     {
         try {
             if (AcceptPage(record, mode == kModeByHand ? 0 : 1) < 0) {
@@ -176,6 +178,8 @@ int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, i
             case kModeLive:
                 SaveErrorImage(refusal, m_runStart, roomPageNo, runPageNo);
                 MarkFirstPageFailed(record);
+                if (m_singleSheet != 0)
+                    Message(refusal); // a roll-call card is scanned alone: the operator learns why
                 return kModeLive;
             case kModeWalk:
                 HandleFailedPage(refusal, fileName);
@@ -202,31 +206,116 @@ int ExamScreenBase::ProcessPage(int preprocess, int roomPageNo, int runPageNo, i
             }
         }
     }
-    return FilePage(record, ref);
+    return FilePage(record, ref, before);
 }
 
-int ExamScreenBase::FilePage(const OMR& record, const PageRef& ref) {
+int ExamScreenBase::ShouldTransfer(const TW_IMAGEINFO&) {
+    if (!m_stopRun)
+        return 0;
+    // The run ends here; the next one starts afresh.
+    m_stopRun = false;
+    return 2;
+}
+
+ExamScreenBase::AcceptedState ExamScreenBase::SaveAcceptedState() const {
+    AcceptedState state;
+    const int columns = kColStorageNo + 1;
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r) {
+        std::vector<std::string>& row = state.rows.emplace_back();
+        for (int c = 0; c < columns; ++c)
+            row.push_back(m_examineeList.GetItemText(r, c));
+    }
+    state.recognition = m_recognition;
+    state.logs = m_scanLogs.size();
+    return state;
+}
+
+void ExamScreenBase::RestoreAcceptedState(const AcceptedState& before, const OMR& record) {
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r) {
+        bool changed = false;
+        if (static_cast<std::size_t>(r) < before.rows.size()) {
+            for (int c = 0; c < static_cast<int>(before.rows[r].size()); ++c)
+                if (m_examineeList.GetItemText(r, c) != before.rows[r][c]) {
+                    m_examineeList.SetItemText(r, c, before.rows[r][c]);
+                    changed = true;
+                }
+        } else if (m_examineeList.GetItemText(r, kColStorageNo) == record.ksh2) {
+            changed = true;
+            // A row this page brought: its page is not there.
+            std::string progress = m_examineeList.GetItemText(r, kColProgress);
+            const int page = CUtils::ToInt(record.page);
+            if (page >= 1 && static_cast<std::size_t>(page) <= progress.size())
+                progress[page - 1] = '0';
+            m_examineeList.SetItemText(r, kColProgress, progress);
+            m_examineeList.SetItemText(r, kColState, RoomScanRules::StateOfProgress(progress));
+        }
+        if (!changed)
+            continue;
+        if (RowColours::BackOf(m_examineeList.GetItemText(r, kColState),
+                               m_examineeList.GetItemText(r, kColAbsent) == "1"))
+            ColourRow(r);
+        else
+            m_examineeList.SetRowColor(r, RowColours::kText, RowColours::kResetBack);
+    }
+    m_recognition = before.recognition;
+    if (m_scanLogs.size() > before.logs)
+        m_scanLogs.resize(before.logs);
+}
+
+int ExamScreenBase::FailUnfiledPage(const OMR& record, const PageRef& ref, const AcceptedState& before,
+                                    const std::string& reason, const std::string& backupPath) {
+    RestoreAcceptedState(before, record);
+    MarkFirstPageFailed(record);
+    m_stopRun = true;
+    std::string page = ref.fileName;
+    switch (ref.mode) {
+    case kModeLive: {
+        const std::string base = fmt::format("{}_{}_{}", ref.roomPageNo, ref.runPageNo, m_runStart);
+        page = base + CParam::TYPE.get();
+        const std::string folder = PageFolderOrTell(PageFolder::Error, page);
+        // Filed as failed: the copy in "backup" is then no longer the page's only image.
+        if (!folder.empty() && WriteErrorPair(folder, base, ref.roomPageNo, ref.runPageNo, reason) &&
+            !backupPath.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(backupPath, ec);
+        }
+        RefreshErrorList();
+        break;
+    }
+    case kModeWalk:
+        HandleFailedPage(reason, ref.fileName);
+        break;
+    default:
+        break;
+    }
+    Message(fmt::format("图片{}没有保存,已停止:\n{}", page, reason));
+    return ref.mode == kModeByHand ? -1 : ref.mode;
+}
+
+int ExamScreenBase::FilePage(const OMR& record, const PageRef& ref, const AcceptedState& before) {
     std::string backupName;
     try {
         backupName = CParam::MakeRoomImageName(m_runStart, ref.roomPageNo, FiledRunPageNo(ref.runPageNo), 0);
     } catch (const std::exception&) {
     }
+    std::string backupPath;
     if (ref.mode == kModeLive) {
         int rc = 0;
         try {
-            const std::string folder = FolderOfPage(PageFolder::Backup, backupName);
-            rc = m_image.SaveImageFile(folder + "/" + backupName, 80);
-        } catch (const std::exception&) {
+            backupPath = FolderOfPage(PageFolder::Backup, backupName) + "/" + backupName;
+            rc = m_image.SaveImageFile(backupPath, 80);
+        } catch (const std::exception& e) {
+            backupPath = e.what();
         }
         if (rc <= 0)
-            Message("保存图片失败");
+            return FailUnfiledPage(record, ref, before, "保存图片失败,\n路径:" + backupPath, {});
     }
-    if (CParam::UseDtkOrder.get() != 0 && record.page == "1")
-        m_firstPage = record;
     std::string message;
     if (m_showTiming == 0 && CParam::debugtype.get() <= 0) {
         if (SaveCutRegions(CutKey(record.ssh), record.ksh2, record.page, record.dx, record.dy, message) <= 0)
-            Message(message);
+            return FailUnfiledPage(record, ref, before, message, backupPath);
+        if (CParam::UseDtkOrder.get() != 0 && record.page == "1")
+            m_firstPage = record;
         if (!record.ksh2.empty()) {
             try {
                 DtkMapRecord map;
@@ -241,7 +330,9 @@ int ExamScreenBase::FilePage(const OMR& record, const PageRef& ref) {
     } else {
         const std::int64_t start = GetSteadyMillis();
         if (SaveCutRegions(CutKey(record.ssh), record.ksh2, record.page, record.dx, record.dy, message) <= 0)
-            Message(message);
+            return FailUnfiledPage(record, ref, before, message, backupPath);
+        if (CParam::UseDtkOrder.get() != 0 && record.page == "1")
+            m_firstPage = record;
         Message(fmt::format("裁切图片花费时间: {} 毫秒", GetSteadyMillis() - start));
     }
     return 0;
@@ -251,6 +342,8 @@ int ExamScreenBase::Fail(const PageRef& ref, const std::string& shown, const std
     switch (ref.mode) {
     case kModeLive:
         SaveErrorImage(filed, m_runStart, ref.roomPageNo, ref.runPageNo);
+        if (m_singleSheet != 0)
+            Message(shown);
         return kModeLive;
     case kModeWalk:
         HandleFailedPage(filed, ref.fileName);

@@ -199,14 +199,20 @@ int ExamScreenBase::SaveSheetImages(const std::string& room, const std::string& 
     }
     const int quality = CParam::JpegParam.get();
     if (keepWholePage != 0) {
+        std::string path;
         int rc = 0;
         try {
-            rc = m_image.SaveImageFile(CUtils::MakeImagePath(root, type, testh, subject, storageNumber, page),
-                                       storageNumber, quality);
-        } catch (const PathError&) {
+            path = CUtils::MakeImagePath(root, type, testh, subject, storageNumber, page);
+            rc = m_image.SaveImageFile(path, storageNumber, quality);
+        } catch (const PathError& e) {
+            if (path.empty())
+                path = e.what();
         }
-        if (rc <= 0)
-            Message("保存学生整图失败");
+        // A page without its whole image is not stored: the caller learns which file failed.
+        if (rc <= 0) {
+            message = "保存学生整图失败,\n路径:" + path;
+            return rc;
+        }
     }
     if (CParam::CLIP.get() == 0)
         return 1;

@@ -29,6 +29,8 @@ void ExamScreenBase::FillPageCombo() {
 }
 
 int ExamScreenBase::AcquirePages() {
+    // A stop asked by the run before starts afresh.
+    m_stopRun = false;
     const int count = m_singleSheet != 0 || m_answerKeyMode != 0 ? 1 : -1;
     return CTwain::Acquire(m_roomCounter, count) != 0 ? 0 : -1;
 }

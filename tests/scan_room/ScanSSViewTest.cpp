@@ -111,6 +111,11 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Files anywhere under the picture root.
+    long FilesUnderPictures() {
+        return std::count_if(fs::recursive_directory_iterator(home.file("pic")), {},
+                             [](const fs::directory_entry& e) { return e.is_regular_file(); });
+    }
     static std::string RoomOfExamineeStatement() {
         const auto& all = peers::FixedStatements();
         return *std::find_if(all.begin(), all.end(),
@@ -237,6 +242,21 @@ TEST_F(ScanSSViewTest, FirstSheetFindsTheRoomByItsExamineeNumber) {
     EXPECT_EQ(statements.back().values, (std::vector<std::string>{"2026", "03", "20123456"}));
 }
 
+// A subject with barcodes is read by its barcode alone: a sheet without one, even with its
+// examinee number marked, cannot tell its room and is not stored.
+TEST_F(ScanSSViewTest, BarcodeSubjectSheetWithoutBarcodeStoresNothing) {
+    user.km.barcodeFlag = 1;
+    server->AnswerQuery(RoomOfExamineeStatement(), {{"12", "0", "30", "第一中学"}});
+    CScanSSView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    RenderExamineePage("20123456");
+    driver.ExpectMessageBox(ui::IDOK, "答题卡确定不了试室号");
+    ExpectRunEnd(1, 0, 0, 1033);
+    view->PressButton(1002);
+    EXPECT_EQ(view->ChosenRoom(), 0);
+    EXPECT_EQ(FilesUnderPictures(), 0);
+}
+
 TEST_F(ScanSSViewTest, SheetWithoutRoomOrExamineeStoresNothing) {
     CScanSSView* view = OpenScreen();
     ASSERT_NE(view, nullptr);
@@ -245,9 +265,7 @@ TEST_F(ScanSSViewTest, SheetWithoutRoomOrExamineeStoresNothing) {
     ExpectRunEnd(1, 0, 0, 1033);
     view->PressButton(1002);
     EXPECT_EQ(view->ChosenRoom(), 0);
-    const auto stored = std::count_if(fs::recursive_directory_iterator(home.file("pic")), {},
-                                      [](const fs::directory_entry& e) { return e.is_regular_file(); });
-    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(FilesUnderPictures(), 0);
 }
 
 } // namespace

@@ -75,6 +75,29 @@ TEST_F(ScanViewSheetsTest, RoomScannedBeforeByScanKind) {
     }
 }
 
+// An examinee re-scan reads sheets by seat alone: the fetched examinee is found in the list by
+// its shown number, so both pages land in the one row, present.
+TEST_F(ScanViewSheetsTest, SeatOnlyRescanPagesShareTheirRow) {
+    user.lb = 5;
+    AnswerRoom12(FiveExaminees());
+    // zwh, ksh, xm, abcard, zkzh, scanflag, qkflag, kganswer, ssh, omrstr
+    server->AnswerQuery(peers::known::FindExaminee(true, true, false),
+                        {{"3", "900003", "考生3", "A", "20260003", "0", "0", "", "12", ""}});
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    for (const char* page : {"1", "2"}) {
+        OMR sheet = Sheet("", "3", page);
+        sheet.ssh = "12";
+        ASSERT_EQ(view->AcceptSheet(sheet, 1), 1) << page;
+        EXPECT_EQ(sheet.ksh2, "900003");
+    }
+    const CSortListCtrl& list = view->ExamineeList();
+    ASSERT_EQ(list.GetItemCount(), 5);
+    EXPECT_EQ(list.GetItemText(2, CScanView::kColProgress), "11");
+    EXPECT_EQ(list.GetItemText(2, CScanView::kColState), "已完成");
+    EXPECT_EQ(list.GetItemText(2, CScanView::kColAbsent), "0");
+}
+
 // Crop definition files: a good one loads, a damaged line leaves none, a legacy one is read as GB18030.
 TEST_F(ScanViewSheetsTest, CropDefinitionFiles) {
     CScanView* view = OpenScreen();

@@ -154,6 +154,39 @@ TEST_F(ScanViewOverwrite, StoredSheetMovedToAnotherPage) {
     EXPECT_EQ(view->ScanLogs()[0].pageno, "2");
 }
 
+// The stored sheet re-identified as the second examinee's page 1, which that examinee already
+// has: the inner confirmation keeps the stored sheet for the second examinee, and the first keeps
+// the new sheet; neither file is the other's.
+TEST_F(ScanViewOverwrite, NestedOverwriteKeepsEachSheetsOwnImage) {
+    ScanFirstExaminee();
+    ScanAgain({Page(0, "20260002")});
+    const auto path = [](const char* storage) {
+        return CUtils::MakeImagePath(CParam::PICDIR.get(), ".jpg", 2026, "01", storage, "1");
+    };
+    const cv::Mat firstOld = cv::imread(path("900001"), cv::IMREAD_GRAYSCALE);
+    ScanAgain({Rescan(0, "20260001")});
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 1);
+
+    driver.ExpectDialog(COverConfirmDLG::IDD, [](ui::UiDialog& d) {
+        d.SetDlgItemText(COverConfirmDLG::kStoredIds.examineeNo, "20260002");
+        d.PressButton(ui::IDOK);
+    });
+    driver.ExpectDialog(COverConfirmDLG::IDD, [](ui::UiDialog& d) { d.PressButton(ui::IDOK); });
+    view->ErrorList().SelectRow(0);
+    view->PressButton(1181);
+
+    EXPECT_NE(Bytes(path("900002")), Bytes(path("900001")));
+    const cv::Mat first = cv::imread(path("900001"), cv::IMREAD_GRAYSCALE);
+    const cv::Mat second = cv::imread(path("900002"), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    const auto gap = [](const cv::Mat& a, const cv::Mat& b) {
+        return cv::norm(a, b, cv::NORM_L1) / a.total();
+    };
+    EXPECT_LT(gap(second, firstOld), gap(first, firstOld))
+        << "the second examinee has the stored sheet, the first the new one";
+}
+
 // Called straight from acceptance with the defer-errors check off: cancelled, nothing is written
 // and the result is -3002; the new sheet given another examinee number is accepted for that one.
 TEST_F(ScanViewOverwrite, CancelledOrReidentifiedInTheConfirmation) {

@@ -5,6 +5,8 @@
 #include "tests/app/ReadOnlyFolder.h"
 #include <QTest>
 
+#include <regex>
+
 #include <sys/stat.h>
 
 namespace {
@@ -56,6 +58,79 @@ TEST_F(ScanViewSheetsTest, FailedPagesAreFiledByTheirSource) {
     chmod(RoomDir("error").c_str(), 0755);
     EXPECT_TRUE(fs::exists(RoomDir("scan") + "/" + stuck));
     EXPECT_FALSE(fs::exists(RoomDir("error") + "/1004_1004_40000000.ini"));
+}
+
+// Pages that fail before any room can be loaded are filed under room 0 and stay in sight: the
+// run's end counts them and says where they are, the error list shows them, and once the room can
+// be loaded "处理全部-F7" files them into it.
+TEST_F(ScanViewSheetsTest, PagesWithoutARoomStayInSight) {
+    CParam::SCANTYPE = 0;
+    Feed({Page(0, "20260001"), Page(1, "20260001")});
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectDialog(186, [this](ui::UiDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1362), "2");
+        d.PressButton(1033);
+        RunPosted();
+    });
+    view->PressButton(1002);
+    EXPECT_EQ(view->GetRoomNoText(), "");
+    const std::string noRoom = CParam::GetRoomErrorDir(2026, "01", 0);
+    EXPECT_EQ(Names(noRoom).size(), 4u);
+    const std::string end = view->GetDlgItemText(1092);
+    EXPECT_NE(end.find(",2页确定不了试室,存放在:" + noRoom), std::string::npos) << end;
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 2);
+
+    AnswerRoom12(FiveExaminees());
+    driver.ExpectMessageBox(ui::IDYES, "确定要处理所有图片吗?");
+    QTest::keyClick(view->Widget(), Qt::Key_F7);
+    EXPECT_EQ(view->GetRoomNoText(), "12");
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "11");
+    EXPECT_TRUE(Names(noRoom).empty());
+    EXPECT_EQ(Names(RoomDir("backup")).size(), 2u);
+}
+
+// A page whose whole image cannot be written is not done: its row stays as it was, it is filed as
+// failed with both files of its pair, and the run stops there with one message naming it.
+TEST_F(ScanViewSheetsTest, UnwrittenPageImageStopsTheRun) {
+    AnswerRoom12(FiveExaminees());
+    CParam::SCANTYPE = 0;
+    Feed({Page(0, "20260001"), Page(1, "20260001"), Page(0, "20260002"), Page(1, "20260002")});
+    // A folder where the second examinee's first page would be written.
+    const std::string blocked =
+        CUtils::MakeImagePath(CParam::PICDIR.get(), ".jpg", 2026, "01", "900002", "1");
+    fs::create_directories(blocked);
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectMessageBox(ui::IDOK, "没有保存,已停止:\n保存学生整图失败,\n路径:" + blocked);
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+    const CSortListCtrl& list = view->ExamineeList();
+    EXPECT_EQ(list.GetItemText(0, CScanView::kColState), "已完成");
+    EXPECT_EQ(list.GetItemText(1, CScanView::kColProgress), "00");
+    EXPECT_EQ(list.GetItemText(1, CScanView::kColState), "未扫描");
+    EXPECT_EQ(view->RunPageCounter(), 1003) << "the fourth page is not taken";
+    const std::vector<std::string> errors = Names(RoomDir("error"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(std::regex_match(errors[0], std::regex("1003_1003_[0-9]+\\.ini"))) << errors[0];
+    EXPECT_EQ(fs::path(errors[1]).stem(), fs::path(errors[0]).stem());
+    EXPECT_EQ(Names(RoomDir("backup")).size(), 2u) << "the failed page is kept once, in error";
+}
+
+// A live page whose error image cannot be written leaves no side file alone and stops the run.
+TEST_F(ScanViewSheetsTest, UnwrittenErrorImageLeavesNoLoneSideFile) {
+    AnswerRoom12(FiveExaminees());
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    view->SetRunStartTime(36000000);
+    ASSERT_EQ(view->AcceptSheet(*std::make_unique<OMR>(Sheet("20260001", "", "2")), 1), 1);
+    fs::create_directories(RoomDir("error") + "/1005_1003_36000000.jpg/blocked");
+    ShowPage(*view, Page(0, "20269999"), home.file("shown.png"));
+    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
+    driver.ExpectMessageBox(ui::IDOK, "错误图片1005_1003_36000000.jpg没有保存,已停止:\n考生不存在当前试室");
+    EXPECT_EQ(view->ProcessPage(0, 1005, 1003, CScanView::kModeLive, ""), CScanView::kModeLive);
+    EXPECT_EQ(Names(RoomDir("error")), std::vector<std::string>{"1005_1003_36000000.jpg"}) << "no side file";
+    EXPECT_EQ(view->ShouldTransfer(TW_IMAGEINFO{}), 2) << "the run stops";
 }
 
 // By hand, a refused page is completed in the fix-up dialog and accepted.

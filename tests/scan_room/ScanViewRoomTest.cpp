@@ -40,6 +40,24 @@ protected:
                             });
         server->AnswerQuery(Statement("from VScanRange where userid=?"), {{"0", "4"}});
     }
+    // The roll-call card of a subject and room, the one sheet the folder source holds.
+    void RenderRollCallCard(const std::string& subject, const std::string& room) {
+        CParam::UseDmk = 1;
+        CParam::TYPE = std::string(".jpg");
+        CParam::SHOWUI = 0;
+        const std::string path = CParam::MakeTemplatePath(2026, "01", "SC01");
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(supportTemplatePath("rollcall.mb"), path, fs::copy_options::overwrite_existing);
+        auto tpl = loadTemplateFile(path);
+        ASSERT_TRUE(tpl);
+        RenderOptions o;
+        o.fills = SheetRenderer::fillsForText(*tpl->page(0)->findGroup("KM"), subject);
+        for (auto& f : SheetRenderer::fillsForText(*tpl->page(0)->findGroup("SSH"), room))
+            o.fills.push_back(f);
+        fs::remove_all(sheets());
+        fs::create_directories(sheets());
+        ASSERT_TRUE(cv::imwrite(sheets() + "/card.png", SheetRenderer::render(*tpl, 0, o)));
+    }
     static std::string Storage(const std::string& room, int k) {
         return "2026" + room + "0" + std::to_string(k);
     }
@@ -175,22 +193,7 @@ TEST_F(ScanViewRoomTest, RollCallCardMarksTheAbsentees) {
 // F3 with roll-call cards: the rendered card of room 5 (subject and room fields filled) is scanned
 // as one page and loads the room's examinees; nobody is marked absent by a scanned card.
 TEST_F(ScanViewRoomTest, RollCallCardScannedWithF3LoadsTheRoom) {
-    CParam::UseDmk = 1;
-    CParam::TYPE = std::string(".jpg");
-    CParam::SHOWUI = 0;
-    const std::string path = CParam::MakeTemplatePath(2026, "01", "SC01");
-    fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(supportTemplatePath("rollcall.mb"), path, fs::copy_options::overwrite_existing);
-    auto tpl = loadTemplateFile(path);
-    ASSERT_TRUE(tpl);
-    RenderOptions o;
-    o.fills = SheetRenderer::fillsForText(*tpl->page(0)->findGroup("KM"), "01");
-    for (auto& f : SheetRenderer::fillsForText(*tpl->page(0)->findGroup("SSH"), "005"))
-        o.fills.push_back(f);
-    fs::remove_all(sheets());
-    fs::create_directories(sheets());
-    ASSERT_TRUE(cv::imwrite(sheets() + "/card.png", SheetRenderer::render(*tpl, 0, o)));
-
+    RenderRollCallCard("01", "005");
     CScanView* view = OpenScreen();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDlgItemText(1039), "扫描点名卡-F3");
@@ -202,6 +205,27 @@ TEST_F(ScanViewRoomTest, RollCallCardScannedWithF3LoadsTheRoom) {
     EXPECT_EQ(view->RoomPageCounter(), 1000);
     EXPECT_TRUE(view->GetDlgItem(1039).IsWindowEnabled());
     Shoot(*view, "room-screen-roll-call-5");
+}
+
+// Each refused card scanned with F3 is said and kept under a name of its own in room 0's error
+// folder, with its side file.
+TEST_F(ScanViewRoomTest, RefusedRollCallCardsAreEachKept) {
+    RenderRollCallCard("02", "005");
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    const std::string refusal = "科目识别错误,操作员负责的科目是:01.语文\n识别出来的科目是:02";
+    for (int card = 0; card < 2; ++card) {
+        driver.ExpectMessageBox(ui::IDOK, refusal);
+        QTest::keyClick(view->Widget(), Qt::Key_F3);
+    }
+    const std::string errors = CParam::GetRoomErrorDir(2026, "01", 0);
+    std::vector<std::string> images, sides;
+    for (const auto& e : fs::directory_iterator(errors))
+        (e.path().extension() == ".jpg" ? images : sides).push_back(e.path().stem().string());
+    std::sort(images.begin(), images.end());
+    std::sort(sides.begin(), sides.end());
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images, sides);
 }
 
 // The card's refusals, each thrown for page processing to show or file.

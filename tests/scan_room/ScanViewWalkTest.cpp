@@ -89,6 +89,32 @@ TEST_F(ScanViewWalk, RecognisingAllFilesEveryImageOnce) {
     Shoot(*view, "room-scan-137-lists");
 }
 
+// A back page the walk takes from "error" that fails again stays there as it was, image and side
+// file alike.
+TEST_F(ScanViewWalk, BackPageFromErrorFailingAgainIsKeptAsItWas) {
+    ScanFirstExaminee();
+    CParam::SCANTYPE = 1;
+    const std::string scan = RoomDir("scan");
+    const std::string error = RoomDir("error");
+    fs::create_directories(scan);
+    fs::create_directories(error);
+    Write(scan + "/2001_2001_5.jpg", Page(0, "20260002"));
+    cv::Mat noise(600, 400, CV_8UC1);
+    cv::randu(noise, 0, 255);
+    Write(error + "/2002_2002_5.jpg", noise);
+    std::ofstream(error + "/2002_2002_5.ini") << "[MSG]\r\nssxh=2002\r\nscanxh=2002\r\nmsg=old\r\n";
+    const std::string image = Bytes(error + "/2002_2002_5.jpg");
+    const std::string side = Bytes(error + "/2002_2002_5.ini");
+    view->PressButton(1232);
+    Select(view->GetUnrecognisedList(), 0);
+    ExpectWalk();
+    view->PressButton(1230);
+    EXPECT_EQ(Cell(1, CScanView::kColProgress), "10");
+    EXPECT_EQ(Names(error), (std::vector<std::string>{"2002_2002_5.ini", "2002_2002_5.jpg"}));
+    EXPECT_EQ(Bytes(error + "/2002_2002_5.jpg"), image);
+    EXPECT_EQ(Bytes(error + "/2002_2002_5.ini"), side);
+}
+
 // An error image processed again with success goes to "backup" with exactly its own side file.
 TEST_F(ScanViewWalk, ProcessingAnErrorImageAgainTakesOnlyItsSideFile) {
     ScanFirstExaminee();
