@@ -64,8 +64,6 @@ public:
     int Acquire();
     int BeforeAcquire() override;
     void OnImageReceived(int tag, HGLOBAL bitmap, const TW_IMAGEINFO& info) override;
-    // Stops the run once a batch could not be opened.
-    int ShouldTransfer(const TW_IMAGEINFO& info) override;
     void OnSelectScanner();
     // Sets the batch of the page before the shared road runs.
     int ProcessPage(int preprocess, int roomPageNo, int runPageNo, int mode,
@@ -142,7 +140,6 @@ private:
     int m_siteIndex = 0; // combo 1370, 0 "请选择考场"
     int m_selectedBatch = -1;
     int m_pagesOfRun = 0; // pages received in the run, dropped blank backs included
-    bool m_stopRun = false;
     int m_pageBatch = -1; // the batch of the page on the road, -1 when it has none
     std::vector<std::string> m_pagesWithoutSite;
     std::string m_roomText; // edit 1049 (hidden on this screen)

@@ -93,10 +93,6 @@ int CScanKcView::BeforeAcquire() {
     return ApplyRunScanSetup();
 }
 
-int CScanKcView::ShouldTransfer(const TW_IMAGEINFO& info) {
-    return m_stopRun ? -1 : CTwain::ShouldTransfer(info);
-}
-
 void CScanKcView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
     ++m_runCounter;
     ++m_roomCounter;
@@ -113,6 +109,7 @@ void CScanKcView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
                 // file it into a batch that does not exist; the operator feeds it again.
                 --m_runCounter;
                 --m_roomCounter;
+                // The screen base ends the run before the next page.
                 m_stopRun = true;
                 return;
             }
