@@ -145,13 +145,15 @@ protected:
     // The window point showing image pixel (x, y), and back.
     static QPoint WindowPoint(CMbView& view, int x, int y) {
         const CMbImageViewCtrl& v = view.ImageView();
-        return QPoint(CImageViewCtrl::ImageToSurface(x, v.m_zoomX) - v.m_origin.x,
-                      CImageViewCtrl::ImageToSurface(y, v.m_zoomY) - v.m_origin.y);
+        // Window points lie inside the view's edge.
+        return QPoint(CImageViewCtrl::ImageToSurface(x, v.m_zoomX) - v.m_origin.x + ui::UiSurfaceView::kEdge,
+                      CImageViewCtrl::ImageToSurface(y, v.m_zoomY) - v.m_origin.y + ui::UiSurfaceView::kEdge);
     }
     static QPoint ImagePoint(CMbView& view, QPoint at) {
         const CMbImageViewCtrl& v = view.ImageView();
-        return QPoint(CImageViewCtrl::SurfaceToImage(at.x() + v.m_origin.x, v.m_zoomX),
-                      CImageViewCtrl::SurfaceToImage(at.y() + v.m_origin.y, v.m_zoomY));
+        return QPoint(
+            CImageViewCtrl::SurfaceToImage(at.x() - ui::UiSurfaceView::kEdge + v.m_origin.x, v.m_zoomX),
+            CImageViewCtrl::SurfaceToImage(at.y() - ui::UiSurfaceView::kEdge + v.m_origin.y, v.m_zoomY));
     }
     static void Shoot(QWidget* widget, const std::string& name) {
         if (!ui::UiScreenshot::Folder().empty()) {
