@@ -171,11 +171,5 @@ int CScanView::FindSheetRow(OMR& record) {
         if (row < 0)
             Refuse("考生不存在当前试室,请确认考生号填涂是否正确!\n考生号是:" + record.ksh);
     }
-    record.ksh2 = m_examineeList.GetItemText(row, kColStorageNo);
-    CheckNumber(record.ksh2);
-    for (int selected : m_examineeList.GetSelectedRows())
-        m_examineeList.SelectRow(selected, false);
-    m_examineeList.SelectRow(row);
-    m_examineeList.EnsureVisible(row);
-    return row;
+    return TakeIdentifiedRow(record, row);
 }

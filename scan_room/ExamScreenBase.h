@@ -252,6 +252,9 @@ protected:
     bool ShowImageFile(const std::string& path);
     // The first selected row of the examinee list; -1 after "请选择考生!" when there is none.
     int SelectedExamineeRow();
+    // The sheet identified as row: takes the row's storage number (refused when it cannot name a
+    // file) and makes the row the only one selected and visible. Returns row.
+    int TakeIdentifiedRow(OMR& record, int row);
     int RowWithText(int column, const std::string& text) const;
     // A scan log entry of the operator's exam and subject.
     CScanLog NewScanLog(const std::string& room, const std::string& ksh, const std::string& kind,

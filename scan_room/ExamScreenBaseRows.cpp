@@ -10,6 +10,7 @@
 #include "scan_room/RoomScanRules.h"
 #include "scan_room/RowColours.h"
 #include "scan_room/ScanSetupRules.h"
+#include "scan_room/SheetRefusal.h"
 
 #include <fmt/format.h>
 
@@ -241,4 +242,14 @@ int ExamScreenBase::SaveSheetImages(const std::string& room, const std::string& 
 std::string ExamScreenBase::GetRecognitionString(const std::string& examineeNo) const {
     auto it = m_recognition.find(examineeNo);
     return it == m_recognition.end() ? std::string() : it->second;
+}
+
+int ExamScreenBase::TakeIdentifiedRow(OMR& record, int row) {
+    record.ksh2 = m_examineeList.GetItemText(row, kColStorageNo);
+    SheetRefusal::CheckNumber(record.ksh2);
+    for (int selected : m_examineeList.GetSelectedRows())
+        m_examineeList.SelectRow(selected, false);
+    m_examineeList.SelectRow(row);
+    m_examineeList.EnsureVisible(row);
+    return row;
 }

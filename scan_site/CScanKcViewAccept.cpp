@@ -119,13 +119,7 @@ int CScanKcView::IdentifySheet(OMR& record) {
         record.zwh = fmt::format("{}", ks.zwh);
         record.ksh = ks.ksh;
     }
-    record.ksh2 = m_examineeList.GetItemText(row, kColStorageNo);
-    CheckNumber(record.ksh2);
-    for (int selected : m_examineeList.GetSelectedRows())
-        m_examineeList.SelectRow(selected, false);
-    m_examineeList.SelectRow(row);
-    m_examineeList.EnsureVisible(row);
-    return row;
+    return TakeIdentifiedRow(record, row);
 }
 
 int CScanKcView::AcceptSheet(OMR& record, int quiet) {
