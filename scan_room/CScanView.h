@@ -218,11 +218,6 @@ private:
     void InitialiseRow(int row);
 
     // -- saving, stashing, room choice, batch hooks --
-    // The texts of row r, columns 0 to 12.
-    std::vector<std::string> RowTexts(int row) const;
-    std::vector<std::vector<std::string>> AllRowTexts() const;
-    // The rows a room save sends; present counts the rows whose absent mark is "0".
-    std::vector<KS> GatherSaveRows(bool absentRule, int& present) const;
     std::vector<KS> GatherStashRows(bool withStorage) const;
     // The room save by road, server or database.
     int SaveRoomRows(std::string& error, const std::vector<KS>& rows, int present, bool rescan);

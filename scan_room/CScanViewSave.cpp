@@ -9,6 +9,7 @@
 #include "platform/ui/UiIds.h"
 #include "scan_room/RoomSaveRules.h"
 #include "scan_room/RowColours.h"
+#include "scan_room/SaveButtonOff.h"
 
 #include <fmt/format.h>
 
@@ -41,45 +42,7 @@ bool NeedsBlankPages(const CSortListCtrl& list) {
     return false;
 }
 
-// Button 1024 stays disabled while a save is under way and is enabled on every way out.
-class SaveButtonOff {
-public:
-    explicit SaveButtonOff(ui::UiWnd button) : m_button(button) { m_button.EnableWindow(false); }
-    ~SaveButtonOff() { m_button.EnableWindow(true); }
-    SaveButtonOff(const SaveButtonOff&) = delete;
-    SaveButtonOff& operator=(const SaveButtonOff&) = delete;
-
-private:
-    ui::UiWnd m_button;
-};
-
 } // namespace
-
-std::vector<std::string> CScanView::RowTexts(int row) const {
-    std::vector<std::string> texts;
-    texts.reserve(kColStorageNo + 1);
-    for (int c = 0; c <= kColStorageNo; ++c)
-        texts.push_back(m_examineeList.GetItemText(row, c));
-    return texts;
-}
-
-std::vector<std::vector<std::string>> CScanView::AllRowTexts() const {
-    std::vector<std::vector<std::string>> rows;
-    for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
-        rows.push_back(RowTexts(r));
-    return rows;
-}
-
-std::vector<KS> CScanView::GatherSaveRows(bool absentRule, int& present) const {
-    std::vector<KS> rows;
-    for (const auto& texts : AllRowTexts()) {
-        if (m_user.lb == 9 && !SentUnderKind9(texts))
-            continue;
-        rows.push_back(SaveRow(texts, absentRule));
-    }
-    present = PresentCount(rows);
-    return rows;
-}
 
 std::vector<KS> CScanView::GatherStashRows(bool withStorage) const {
     std::vector<KS> rows;

@@ -10,6 +10,7 @@
 //   ExamScreenBaseErrors.cpp     failed pages and error images
 //   ExamScreenBaseRows.cpp       the examinee rows and the images kept of an accepted page
 //   ExamScreenBaseOverwrite.cpp  a page that the examinee already has
+//   ExamScreenBaseSave.cpp       the rows as a save sends them
 #pragma once
 
 #include "app/CExitQuestion.h"
@@ -135,6 +136,13 @@ public:
     // Writes an accepted page into row r (progress, answers, recognition string, state, abnormal
     // sheet log); the overwrite branch calls it once an overwrite is confirmed. Returns 1.
     int RecordAcceptedPage(OMR& record, int row);
+
+    // ---- Saving: the rows as a save sends them ----
+    // The texts of row r, columns 0 to 12.
+    std::vector<std::string> RowTexts(int row) const;
+    std::vector<std::vector<std::string>> AllRowTexts() const;
+    // The rows a save sends; present counts the rows whose absent mark is "0".
+    std::vector<KS> GatherSaveRows(bool absentRule, int& present) const;
 
     // ---- Overwrites: row r already has the record's page (throws like AcceptSheet) ----
     int AcceptOverwrite(OMR& record, int row, int quiet);
