@@ -39,6 +39,9 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
     OnButton(32847, [this] { OnDeleteSelectedBatch(); });
     OnButton(32848, [this] { OnDeleteAllBatches(); });
     OnButton(32885, [this] { Message("暂未实现"); });
+    OnButton(1024, [this] { OnSave(); });
+    OnButton(1121, [this] { OnUploadStatus(); });
+    OnButton(32886, [this] { OnBackgroundUpload(); });
 
     using ui::UiNotify;
     using ui::UiNotifyInfo;
@@ -116,8 +119,10 @@ void CScanKcView::OnInitialUpdate() {
 
     m_subjectText = m_user.km.kmh + "." + m_user.km.mc;
     m_nPages = m_user.km.dtkface;
-    for (int id : {1049, 1039, 1247, 1182, 1209, 1121})
+    for (int id : {1049, 1039, 1247, 1182, 1209})
         GetDlgItem(id).ShowWindow(false);
+    // The queue's status button is there while its thread runs; the queue fills up without it.
+    GetDlgItem(1121).ShowWindow(CParam::ssoUpload.get() != 0);
 
     LoadSiteData();
     SetUpLists();
@@ -141,6 +146,8 @@ void CScanKcView::OnInitialUpdate() {
         RefreshSiteStatistics();
     }
     GetDlgItem(1092).SetTextColor(ui::UiRgb(255, 0, 0));
+    if (CParam::ssoUpload.get() != 0)
+        StartUploadThread();
 }
 
 void CScanKcView::LoadSiteData() {
@@ -201,8 +208,10 @@ bool CScanKcView::PreTranslateKey(int vk, bool down) {
         case ui::VK_F7:
             OnProcessErrors(true);
             return true;
-        case ui::VK_F8:
         case ui::VK_F4:
+            OnSave();
+            return true;
+        case ui::VK_F8:
         case ui::VK_F5:
         case ui::VK_F6:
         case ui::VK_F9:
@@ -225,11 +234,8 @@ void CScanKcView::EnableScanControls(bool on) {
     }
 }
 
-int CScanKcView::ConfirmExit() {
-    return Ask("确实要退出试室扫描吗?") == ui::IDYES ? 1 : 0;
-}
-
 void CScanKcView::OnDestroyView() {
+    StopUploadThread();
     m_image.ReleaseImage();
     ReleaseKeptImage();
     m_template.reset();

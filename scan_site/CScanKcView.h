@@ -10,14 +10,20 @@
 //   CScanKcViewRun.cpp        scan runs and page intake, one batch per run
 //   CScanKcViewPages.cpp      the site's folders and names, failed pages and the error list
 //   CScanKcViewAccept.cpp     sheet acceptance across the site
+//   CScanKcViewSave.cpp       saving the site and queueing its upload tasks
+//   CScanKcViewUpload.cpp     the upload thread's start and stop, its status and the exit question
 #pragma once
 
 #include "common/CPc.h"
 #include "common/Kc.h"
+#include "platform/ui/UiOwner.h"
 #include "scan_room/ExamScreenBase.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CKcUploadThread;
 
 class CScanKcView : public ExamScreenBase {
 public:
@@ -82,6 +88,29 @@ public:
     void RefreshUnrecognisedList();
     void OnProcessErrors(bool all);
 
+    // ---- Saving and upload tasks ----
+    void OnSave();
+    // The save at the end of a run: 1 saved and queued, -2 empty list, -1 no row to send or the
+    // queueing failed (shown already, error empty), -3 the server refused.
+    int SaveScanResults(std::string& error, int& siteFlag);
+    void OnBackgroundUpload();
+    // Asks about unscanned rows only: 1 go on, -1 abandon.
+    int CheckUnscannedRows();
+    // Moves an image of its batch's backup folder into the batch's error folder with its side
+    // file: 1 filed, 0 not (the image stays).
+    int FileBackupImageAsError(const std::string& message, const std::string& fileName);
+    // The upload tasks of one save: the batches' error images with the centre on, then one per
+    // examinee; false after telling the operator why (what was written stays queued).
+    bool QueueUploads(const std::vector<std::string>& examinees);
+
+    // ---- The upload queue ----
+    std::vector<std::string> GetPendingUploads() const;
+    int CountFailedUploads() const;
+    void SetUploadStatus(int waiting, int failed);
+    void OnUploadStatus();
+    // The running upload thread, null when there is none.
+    CKcUploadThread* UploadThread() const { return m_uploadThread.get(); }
+
     // ---- What the batch walk uses (COmrWalkOwner) ----
     std::string GetRoomOrSiteText() override { return GetRoomNoText(); }
     int GetSelectedSiteNo() override { return SelectedSite(); }
@@ -124,6 +153,15 @@ protected:
 
 private:
     void SetUpLists();
+    // The checks before a save (rights, question, pre-save check, site); false to stop.
+    bool BeginSiteSave();
+    void ClearAfterSave();
+    // The site after a save: the first one for site flag 0, else the same one reloaded.
+    void ShowSiteAfterSave(int siteFlag);
+    // Files the pages a partly scanned examinee of row has; the images that could not be filed.
+    std::vector<std::string> FilePartialExaminee(int row);
+    void StartUploadThread();
+    void StopUploadThread();
     void LoadSubjects();
     // Starts the next batch of the chosen site and selects its row; false after showing why.
     bool OpenNewBatch();
@@ -143,4 +181,5 @@ private:
     int m_pageBatch = -1; // the batch of the page on the road, -1 when it has none
     std::vector<std::string> m_pagesWithoutSite;
     std::string m_roomText; // edit 1049 (hidden on this screen)
+    std::shared_ptr<CKcUploadThread> m_uploadThread;
 };

@@ -72,11 +72,27 @@ void CScanKcView::OnScan() {
         dlg.DoModal();
         switch (dlg.m_nChoice) {
         case 1:
-        case 2:
-            // The results of the site are saved as upload tasks; until that road is open the
-            // choice says so rather than reporting a save that did not happen.
-            Message("考场扫描结果的保存尚未开通,本次结果未保存");
+        case 2: {
+            std::string error;
+            int siteFlag = 0;
+            if (SaveScanResults(error, siteFlag) != 1) {
+                // A failed queueing has told the operator already.
+                if (!error.empty())
+                    Message(error);
+                return;
+            }
+            if (siteFlag == 0) {
+                m_siteIndex = 0;
+                GetDlgItem(1370).SetCurSel(0);
+                OnSiteChanged();
+            } else {
+                ReloadBatches();
+                RefreshSiteStatistics();
+            }
+            if (dlg.m_nChoice == 1)
+                continue;
             return;
+        }
         case 3:
             continue;
         default:

@@ -13,6 +13,8 @@ protected:
     void SetUp() override {
         ScanViewSheetsTest::SetUp();
         user.rights = "1111111111";
+        // The upload thread runs in the tests that ask for it.
+        CParam::ssoUpload = 0;
         server->AnswerQuery(Fixed("count(1) as ksnum, sum"), {{"6", "2"}});
         server->AnswerQuery(Fixed("group by s.ssh"), {{"1", "4", "2", "0"}, {"2", "2", "0", "0"}});
         server->AnswerQuery(Fixed("from txx x,tkssj s, tkscj c"), {{"1001", "第一考场", "一考", "30"}});

@@ -1,0 +1,227 @@
+// The exam-site upload thread against the marking-server double, with its pauses shortened: its
+// passes and counts, the two upload roads, crafted tasks, its stop, and a screen closed while a
+// request is held open.
+#include "ScanKcViewFixture.h"
+
+#include "platform/ui/UiAppWorkers.h"
+#include "platform/ui/UiWorker.h"
+#include "scan_site/CKcUpload.h"
+#include "scan_site/CKcUploadThread.h"
+#include "tests/peers/server/HeldReplies.h"
+#include "tests/peers/server/ServletScripts.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+class KcUploadThreadTest : public ScanKcViewTest {
+protected:
+    void SetUp() override {
+        ScanKcViewTest::SetUp();
+        CKcUploadThread::SetPauses(1, 3, 5);
+        server->Script("/suploadksdtk", peers::Reply().Int(1).Text("ok"));
+        server->Script("/syxxcenter", peers::Reply().Int(1).Text("ok"));
+    }
+    void TearDown() override {
+        held.Release();
+        // The screens stop their threads; a thread left inside a request ends with the application.
+        if (frame && frame->IsWindow())
+            frame->DestroyWindow();
+        frame.reset();
+        ui::UiAppWorkers::JoinAll();
+        CKcUploadThread::SetPauses(20, 60, 50);
+        ScanKcViewTest::TearDown();
+    }
+    static CKcUploadThread::Settings Settings() {
+        CKcUploadThread::Settings s;
+        s.testh = 2026;
+        s.kmh = "01";
+        s.pages = 2;
+        s.picRoot = CParam::PICDIR.get();
+        s.imageType = ".jpg";
+        return s;
+    }
+    static void Queue(int pc, const std::string& ksh, int kind = CKcUpload::kWaiting,
+                      int fnty = CKcUpload::kExamineeTask) {
+        CKcUpload task;
+        task.pc = pc;
+        task.ksh = ksh;
+        task.savesj = CParam::GetNowText();
+        task.fnty = fnty;
+        ASSERT_EQ(task.Save(2026, "01", kind), 1);
+    }
+    static void WriteImage(const std::string& ksh, int page, const std::string& bytes) {
+        std::ofstream(
+            CUtils::MakeImagePath(CParam::PICDIR.get(), ".jpg", 2026, "01", ksh, std::to_string(page)),
+            std::ios::binary)
+            << bytes;
+    }
+    static std::string Folder(int kind) { return CKcUpload::GetFolder(2026, "01", kind); }
+    // A task file written by hand, as a crafted one would be.
+    static void WriteTask(const std::string& file, int pc, const std::string& ksh, int fnty) {
+        std::ofstream(Folder(CKcUpload::kWaiting) + "/" + file, std::ios::binary)
+            << fmt::format("[Upload]\r\npc={}\r\nksh={}\r\nsavesj=\r\nuploadsj=\r\nuploadzt=0\r\nerrmsg=\r\n"
+                           "fnty={}\r\n",
+                           pc, ksh, fnty);
+    }
+    // Runs the thread on the application's worker until it has reported count times, then stops it;
+    // the reports.
+    std::vector<std::string> RunUntilReports(std::size_t count) {
+        auto statuses = std::make_shared<std::vector<std::string>>();
+        auto mutex = std::make_shared<std::mutex>();
+        auto thread = CKcUploadThread::Start(Settings(), [statuses, mutex](int waiting, int failed) {
+            std::lock_guard lock(*mutex);
+            statuses->push_back(fmt::format("[{}, {}]", waiting, failed));
+        });
+        EXPECT_NE(thread, nullptr);
+        if (!thread)
+            return {};
+        EXPECT_TRUE(ui::UiApp::PumpUntil(
+            [&] {
+                std::lock_guard lock(*mutex);
+                return statuses->size() >= count;
+            },
+            20000));
+        thread->RequestStop();
+        EXPECT_TRUE(ui::UiApp::PumpUntil([&] { return thread->Done(); }, 10000));
+        std::lock_guard lock(*mutex);
+        return *statuses;
+    }
+    peers::HeldReplies held;
+};
+
+} // namespace
+
+TEST_F(KcUploadThreadTest, APassSendsTheWaitingTasksAndMovesThem) {
+    Queue(1, "800000", CKcUpload::kFailed);
+    Queue(10, "900001");
+    Queue(11, "900002"); // no page images
+    Queue(12, "900003");
+    WriteImage("900001", 1, "P1");
+    WriteImage("900001", 2, "P2");
+    WriteImage("900003", 2, "Q2"); // page 1 missing: sent without bytes
+
+    // The first pass, and the counts at the start of the next two.
+    const std::vector<std::string> statuses = RunUntilReports(5);
+    ASSERT_GE(statuses.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 5),
+              (std::vector<std::string>{"[3, 1]", "[2, 1]", "[0, 1]", "[0, 2]", "[0, 2]"}));
+
+    const auto uploads = server->Requests("/suploadksdtk");
+    ASSERT_EQ(uploads.size(), 2u);
+    auto in = uploads[1].fields();
+    EXPECT_EQ(in->Int(), 2026);
+    EXPECT_EQ(in->Text(), "01");
+    EXPECT_EQ(in->Text(), "900003");
+    const auto files = peers::ReadNamedFiles(*in);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first, "");
+    EXPECT_TRUE(files[0].second.empty());
+    EXPECT_EQ(std::string(files[1].second.begin(), files[1].second.end()), "Q2");
+
+    EXPECT_TRUE(fs::is_empty(Folder(CKcUpload::kWaiting)));
+    CKcUpload failed;
+    ASSERT_EQ(failed.Load(2026, "01", "11_900002", CKcUpload::kFailed), 1);
+    EXPECT_EQ(failed.errmsg, "图片不存在");
+    EXPECT_EQ(failed.uploadzt, CKcUpload::kStateFailed);
+    EXPECT_TRUE(fs::exists(Folder(CKcUpload::kSucceeded) + "/10_900001.ini"));
+    EXPECT_TRUE(fs::exists(Folder(CKcUpload::kSucceeded) + "/12_900003.ini"));
+}
+
+TEST_F(KcUploadThreadTest, CentreTasksSendTheImageOfTheirBatchOnly) {
+    const std::string image = "1005_101003_36000000.jpg";
+    std::ofstream(CParam::GetBatchErrorDir(2026, "01", 1001, 1) + "/" + image, std::ios::binary) << "ERR";
+    Queue(20, image + ".1001.tok.1", CKcUpload::kWaiting, CKcUpload::kCentreTask);
+    // Crafted tasks: a name leaving the folder, a site that is no number, an image that is gone.
+    WriteTask("21_x.ini", 21, "../x.jpg.1001.tok", 1);
+    WriteTask("22_y.ini", 22, "1005_101004_36000000.jpg.10/01.tok", 1);
+    Queue(23, "1005_101009_36000000.jpg.1001.tok", CKcUpload::kWaiting, CKcUpload::kCentreTask);
+    // Beside the image that "../x.jpg" would name.
+    std::ofstream(CParam::GetBatchErrorDir(2026, "01", 1001, 1) + "/../x.jpg") << "NOT SENT";
+
+    // The first pass and the counts at the start of the next.
+    const std::vector<std::string> statuses = RunUntilReports(3);
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(statuses[2], "[0, 3]");
+    const auto sent = server->Requests("/syxxcenter");
+    ASSERT_EQ(sent.size(), 1u);
+    auto in = sent[0].fields();
+    EXPECT_EQ(in->Int(), 3);
+    EXPECT_EQ(in->Int(), 2026);
+    EXPECT_EQ(in->Text(), "01");
+    EXPECT_EQ(in->Text(), "tok.1");
+    EXPECT_EQ(in->Text(), image);
+    const auto bytes = in->File();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ERR");
+    EXPECT_TRUE(fs::exists(Folder(CKcUpload::kSucceeded) + "/20_1005_101003_36000000.ini"));
+
+    for (const char* name : {"21_x", "22_y", "23_1005_101009_36000000"}) {
+        CKcUpload task;
+        ASSERT_EQ(task.Load(2026, "01", name, CKcUpload::kFailed), 1) << name;
+        EXPECT_FALSE(task.errmsg.empty()) << name;
+    }
+    CKcUpload gone;
+    ASSERT_EQ(gone.Load(2026, "01", "23_1005_101009_36000000", CKcUpload::kFailed), 1);
+    EXPECT_NE(gone.errmsg.find("不存在"), std::string::npos) << gone.errmsg;
+}
+
+TEST_F(KcUploadThreadTest, AServerTextWithALineBreakIsStoredOnOneLine) {
+    WriteImage("900001", 1, "P1");
+    Queue(30, "900001");
+    server->Script("/suploadksdtk", peers::Reply().Int(0).Text("考生不存在\r\n请核对"));
+    RunUntilReports(2);
+    CKcUpload failed;
+    ASSERT_EQ(failed.Load(2026, "01", "30_900001", CKcUpload::kFailed), 1);
+    EXPECT_EQ(failed.errmsg, "考生不存在请核对");
+    EXPECT_TRUE(fs::is_empty(Folder(CKcUpload::kWaiting)));
+}
+
+TEST_F(KcUploadThreadTest, AStopDuringThePauseEndsTheThreadAtOnce) {
+    CKcUploadThread::SetPauses(20, 60, 50);
+    std::atomic<int> reports{0};
+    auto thread = CKcUploadThread::Start(Settings(), [&](int, int) { ++reports; });
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return reports.load() > 0; }, 10000));
+    ui::UiApp::PumpFor(120);
+    const auto asked = std::chrono::steady_clock::now();
+    thread->RequestStop();
+    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return thread->Done(); }, 10000));
+    // Well inside the 3 s pause: the stop was seen at the next of its 50 ms steps.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500));
+    EXPECT_EQ(reports.load(), 1);
+}
+
+TEST_F(KcUploadThreadTest, AScreenClosedDuringARequestLeavesItToTheApplication) {
+    CParam::ssoUpload = 1;
+    AnswerSites(1);
+    WriteImage("900001", 1, "P1");
+    Queue(40, "900001");
+    server->Script("/suploadksdtk", held.Hold(peers::Reply().Int(1).Text("ok")));
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->UploadThread(), nullptr);
+    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return view->GetDlgItemText(1121) == "上传情况 [1, 0]"; }, 10000));
+    ASSERT_TRUE(held.WaitArrived(1, 10000));
+
+    driver.ExpectMessageBox(ui::IDYES, "有未上传的答题卡,\n确实要退出考场扫描吗?");
+    const auto closing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(frame->ScreenFrame(Screen::SiteScan)->SendClose());
+    EXPECT_EQ(frame->ScreenFrame(Screen::SiteScan), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(4900));
+    ui::UiWorker* worker = ui::UiAppWorkers::Find(CKcUploadThread::kWorkerName);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_TRUE(worker->Running());
+
+    // A screen opened meanwhile runs without a thread of its own: the worker is still busy.
+    CScanKcView* again = OpenSite();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->UploadThread(), nullptr);
+
+    held.Release();
+    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return !worker->Running(); }, 10000));
+    EXPECT_TRUE(fs::exists(Folder(CKcUpload::kSucceeded) + "/40_900001.ini"));
+    EXPECT_TRUE(fs::is_empty(Folder(CKcUpload::kWaiting)));
+    // The second screen's button keeps the text of its layout: no post of the old thread reached it.
+    EXPECT_EQ(again->GetDlgItemText(1121), "上传情况 [0, 0]");
+}
