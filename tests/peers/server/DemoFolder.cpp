@@ -6,6 +6,8 @@
 #include "tests/peers/server/ServletReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -200,7 +202,18 @@ struct DemoFolder::State {
 
     Reply Centre(const Request& req) {
         auto in = req.fields();
-        if (in->Int() != 0)
+        const int kind = in->Int();
+        // The blank-sheet screen's start of an upload and the exam-site screen's error images
+        // (registered in a batch, then sent one by one) are taken as stored.
+        if (kind == 1 || kind == 3)
+            return Reply().Int(1).Text("");
+        if (kind == 21) {
+            in->Int();
+            in->Text();
+            const int site = in->Int();
+            return Reply().Int(1).Text("").Text(fmt::format("demo{}_{}", site, in->Text()));
+        }
+        if (kind != 0)
             return MakeFailure(-1, "演示服务器只提供服务中心的查询");
         Record centre(folder / "centres", std::to_string(in->Int()), "Centre");
         if (!centre.Found())
@@ -456,9 +469,22 @@ void DemoFolder::Install(MarkingServer& server) const {
     // The room work of the exam-room screen: rooms handed out and every save taken as stored.
     server.Script("/sbatchgetss", [state](const Request&) { return state->HandOut("batch"); });
     server.Script("/sgettmpscanss", [state](const Request&) { return state->HandOut("stashed"); });
-    for (const char* servlet : {"/scansave", "/rescansave", "/TmpScanSave", "/batchScanSS", "/sbatchfinish",
+    for (const char* servlet : {"/scansave", "/TmpScanSave", "/batchScanSS", "/sbatchfinish",
                                 "/sbatchunlockss", "/sresettmpscanss"})
         server.Script(servlet, Reply().Int(1).Text("保存成功"));
+    // An exam-site save (marked "kcscansave") is answered with the site flag after the text.
+    server.Script("/rescansave", [](const Request& req) {
+        const std::string_view marker = "kcscansave";
+        const bool site =
+            std::search(req.body.begin(), req.body.end(), marker.begin(), marker.end()) != req.body.end();
+        Reply r;
+        r.Int(1).Text("保存成功");
+        if (site)
+            r.Int(1);
+        return r;
+    });
+    // The exam-site upload thread's examinee images.
+    server.Script("/suploadksdtk", Reply().Int(1).Text("上传成功"));
     // Uploaded files (a template from the template maker's upload screen, the settings screen's
     // files) are taken as stored; nothing is kept.
     server.Script("/supload", Reply().Int(1));

@@ -7,6 +7,7 @@
 #include "platform/ui/UiWorker.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadThread.h"
+#include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/HeldReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
@@ -58,6 +59,7 @@ protected:
             << bytes;
     }
     static std::string Folder(int kind) { return CKcUpload::GetFolder(2026, "01", kind); }
+    static std::size_t Tasks(int kind) { return CUtils::ListFiles(Folder(kind), ".ini").size(); }
     // A task file written by hand, as a crafted one would be.
     static void WriteTask(const std::string& file, int pc, const std::string& ksh, int fnty) {
         std::ofstream(Folder(CKcUpload::kWaiting) + "/" + file, std::ios::binary)
@@ -224,4 +226,50 @@ TEST_F(KcUploadThreadTest, AScreenClosedDuringARequestLeavesItToTheApplication) 
     EXPECT_TRUE(fs::is_empty(Folder(CKcUpload::kWaiting)));
     // The second screen's button keeps the text of its layout: no post of the old thread reached it.
     EXPECT_EQ(again->GetDlgItemText(1121), "上传情况 [0, 0]");
+}
+
+TEST_F(KcUploadThreadTest, TheDemoSaveIsUploadedAndListedAsDone) {
+    TempDir data;
+    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
+    peers::DemoFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+    folder.Install(*server);
+    CParam::ssoUpload = 1;
+    user.mbname = "S01";
+    user.center.flag = 1;
+    fs::copy_file(supportTemplatePath("sheet3_200.mb"), CParam::MakeTemplatePath(2026, "01", "S01"),
+                  fs::copy_options::overwrite_existing);
+    std::vector<cv::Mat> pages;
+    for (const char* number : {"26010101", "26010201"}) {
+        pages.push_back(Page(0, number));
+        pages.push_back(Page(1, number));
+    }
+    Feed(pages);
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectDialog(194, [](ui::UiDialog& d) {
+        d.PressButton(1364); // "保存后暂停-F3"
+        RunPosted();
+    });
+    view->PressButton(1002);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+    EXPECT_EQ(server->Requests("/rescansave").size(), 1u);
+
+    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return server->Requests("/suploadksdtk").size() == 2; }, 20000));
+    ASSERT_TRUE(ui::UiApp::PumpUntil(
+        [&] { return view->GetDlgItemText(1121) == "上传情况 [0, 0]" && Tasks(CKcUpload::kWaiting) == 0; },
+        20000));
+    Shoot(*view, "site-188-after-upload");
+
+    driver.ExpectDialog(204, [](ui::UiDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1417), "2");
+        EXPECT_EQ(d.GetDlgItemText(1415), "0");
+        Shoot(d, "site-204-after-upload");
+        d.PressButton(1033);
+    });
+    view->PressButton(1121);
+
+    driver.ExpectMessageBox(ui::IDYES, "确实要退出考场扫描吗");
+    ASSERT_TRUE(frame->ScreenFrame(Screen::SiteScan)->SendClose());
 }
