@@ -112,37 +112,33 @@ CKcUpload TaskOfRow(const CSortListCtrl& list, int row, int batchColumn) {
 } // namespace
 
 void CKcUploadTotalDlg::Delete(int kind, bool selectedOnly) {
-    const bool failed = kind == CKcUpload::kFailed;
-    CSortListCtrl& list = failed ? m_failedList : m_succeededList;
-    const int batchColumn = failed ? 4 : 3;
+    const char* list = kind == CKcUpload::kFailed ? "失败" : "成功";
     QueueListCommand command;
-    command.selectedOnly = selectedOnly;
-    command.question =
-        fmt::format("确实要删除{}上传{}的学生吗?", selectedOnly ? "所选" : "全部", failed ? "失败" : "成功");
+    command.question = fmt::format("确实要删除{}上传{}的学生吗?", selectedOnly ? "所选" : "全部", list);
     command.done = "删除成功";
     command.failed = "以下任务未能删除:";
-    command.act = [&](int row) {
-        return TaskOfRow(list, row, batchColumn).DeleteFile(m_testh, m_kmh, kind) == 1;
-    };
-    command.label = [&](int row) { return TaskOfRow(list, row, batchColumn).GetFileName(); };
-    if (command.Run(list, Widget()))
-        OnRefresh();
+    RunOnTasks(kind, selectedOnly, command,
+               [&](const CKcUpload& task) { return task.DeleteFile(m_testh, m_kmh, kind) == 1; });
 }
 
 void CKcUploadTotalDlg::Requeue(int kind, bool selectedOnly) {
-    const bool failed = kind == CKcUpload::kFailed;
-    CSortListCtrl& list = failed ? m_failedList : m_succeededList;
-    const int batchColumn = failed ? 4 : 3;
+    const char* list = kind == CKcUpload::kFailed ? "失败" : "成功";
     QueueListCommand command;
-    command.selectedOnly = selectedOnly;
-    command.question = selectedOnly
-                           ? fmt::format("确实要重新上传所选上传{}的学生吗?", failed ? "失败" : "成功")
-                           : fmt::format("确实要重新上传全部{}的学生吗?", failed ? "失败" : "成功");
+    command.question = selectedOnly ? fmt::format("确实要重新上传所选上传{}的学生吗?", list)
+                                    : fmt::format("确实要重新上传全部{}的学生吗?", list);
     command.done = selectedOnly ? "重新上传所选学生成功" : "重新上传全部学生成功";
     command.failed = "以下任务未能重新上传:";
-    command.act = [&](int row) {
-        return TaskOfRow(list, row, batchColumn).Requeue(m_testh, m_kmh, kind) == 1;
-    };
+    RunOnTasks(kind, selectedOnly, command,
+               [&](CKcUpload task) { return task.Requeue(m_testh, m_kmh, kind) == 1; });
+}
+
+void CKcUploadTotalDlg::RunOnTasks(int kind, bool selectedOnly, QueueListCommand command,
+                                   const std::function<bool(CKcUpload)>& act) {
+    const bool failed = kind == CKcUpload::kFailed;
+    const CSortListCtrl& list = failed ? m_failedList : m_succeededList;
+    const int batchColumn = failed ? 4 : 3;
+    command.selectedOnly = selectedOnly;
+    command.act = [&](int row) { return act(TaskOfRow(list, row, batchColumn)); };
     command.label = [&](int row) { return TaskOfRow(list, row, batchColumn).GetFileName(); };
     if (command.Run(list, Widget()))
         OnRefresh();

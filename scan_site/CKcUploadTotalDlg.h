@@ -5,12 +5,15 @@
 #pragma once
 
 #include "app/CSortListCtrl.h"
+#include "app/QueueListCommand.h"
 #include "platform/ui/UiDialog.h"
 
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 
+class CKcUpload;
 class QWidget;
 
 class CKcUploadTotalDlg : public ui::UiDialog {
@@ -39,4 +42,7 @@ private:
     // A command on the failed (kind 2) or succeeded (kind 1) list.
     void Delete(int kind, bool selectedOnly);
     void Requeue(int kind, bool selectedOnly);
+    // Runs the command's act on the task of each collected row of that list, then refreshes.
+    void RunOnTasks(int kind, bool selectedOnly, QueueListCommand command,
+                    const std::function<bool(CKcUpload)>& act);
 };

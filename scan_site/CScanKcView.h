@@ -156,6 +156,11 @@ private:
     // The checks before a save (rights, question, pre-save check, site); false to stop.
     bool BeginSiteSave();
     void ClearAfterSave();
+    // Saves the batch records, queues the rows' tasks and empties the screen; false when the
+    // queueing failed (told, the list stays).
+    bool QueueAndClear(const std::vector<KS>& rows);
+    // The controls, error and unrecognised lists after a save.
+    void ShowListsAfterSave();
     // The site after a save: the first one for site flag 0, else the same one reloaded.
     void ShowSiteAfterSave(int siteFlag);
     // Files the pages a partly scanned examinee of row has; the images that could not be filed.

@@ -28,6 +28,13 @@ std::string RefusedText(int code, const std::string& text) {
     return fmt::format("返回代码: {} \n信息: {}", code, text);
 }
 
+std::vector<std::string> NumbersOf(const std::vector<KS>& rows) {
+    std::vector<std::string> numbers;
+    for (const KS& k : rows)
+        numbers.push_back(k.ksh);
+    return numbers;
+}
+
 bool HasPage(const std::string& progress, char mark) {
     return progress.find(mark) != std::string::npos;
 }
@@ -193,6 +200,21 @@ void CScanKcView::ClearAfterSave() {
         m_roomText.clear();
 }
 
+bool CScanKcView::QueueAndClear(const std::vector<KS>& rows) {
+    SaveAllBatches();
+    UpdateTotalsRow();
+    if (!QueueUploads(NumbersOf(rows)))
+        return false;
+    ClearAfterSave();
+    return true;
+}
+
+void CScanKcView::ShowListsAfterSave() {
+    UpdateData(false);
+    RefreshErrorList();
+    RefreshUnrecognisedList();
+}
+
 void CScanKcView::ShowSiteAfterSave(int siteFlag) {
     if (siteFlag == 0) {
         SelectFirstSite();
@@ -231,19 +253,11 @@ void CScanKcView::OnSave() {
             }
             Message("保存扫描数据成功!");
         }
-        SaveAllBatches();
-        UpdateTotalsRow();
-        std::vector<std::string> examinees;
-        for (const KS& k : rows)
-            examinees.push_back(k.ksh);
-        if (!QueueUploads(examinees))
+        if (!QueueAndClear(rows))
             return;
-        ClearAfterSave();
         ShowSiteAfterSave(siteFlag);
     }
-    UpdateData(false);
-    RefreshErrorList();
-    RefreshUnrecognisedList();
+    ShowListsAfterSave();
 }
 
 int CScanKcView::SaveScanResults(std::string& error, int& siteFlag) {
@@ -270,10 +284,7 @@ int CScanKcView::SaveScanResults(std::string& error, int& siteFlag) {
         error = RefusedText(result, text);
         return -3;
     }
-    std::vector<std::string> examinees;
-    for (const KS& k : rows)
-        examinees.push_back(k.ksh);
-    if (!QueueUploads(examinees))
+    if (!QueueUploads(NumbersOf(rows)))
         return -1;
     SetStatusText("");
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
@@ -294,17 +305,9 @@ void CScanKcView::OnBackgroundUpload() {
             Message("没有已扫描的考生需要保存");
             return;
         }
-        SaveAllBatches();
-        UpdateTotalsRow();
-        std::vector<std::string> examinees;
-        for (const KS& k : rows)
-            examinees.push_back(k.ksh);
-        if (!QueueUploads(examinees))
+        if (!QueueAndClear(rows))
             return;
-        ClearAfterSave();
         SelectFirstSite();
     }
-    UpdateData(false);
-    RefreshErrorList();
-    RefreshUnrecognisedList();
+    ShowListsAfterSave();
 }
