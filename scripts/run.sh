@@ -21,7 +21,7 @@
 #
 # TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
 # (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
-# headless run types no login and pictures the site screen's run instead.
+# headless run types no login and pictures the site screen's run, its save and upload instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shot=${TESSAL_DEMO_SHOT:-}
@@ -209,17 +209,24 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then
   sleep 3
   import -window root "$shot"
   # The exam-site screen: "扫描-F2" scans the demo sheets into a new batch of site 1001; the summary
-  # dialog 194 is pictured, "返回扫描-F8" closes it and the screen is pictured.
+  # dialog 194 is pictured, "保存后暂停-F3" saves the examinees as upload tasks, and once the upload
+  # thread has sent them the screen with its upload button is pictured; the button opens the upload
+  # statistics dialog 204, which is pictured too.
   main=$(xdotool search --onlyvisible --pid "$app" | head -1)
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool mousemove 52 91 sleep 0.3 click 1
   if timeout 120 xdotool search --sync --onlyvisible --name '扫描识别考场确认' >/dev/null 2>&1; then
     sleep 1
     import -window root "${shot%.png}-run-end.png"
-    xdotool key --clearmodifiers F8
-    sleep 1
+    xdotool key --clearmodifiers F3
+    # The thread's next pass comes within its 3 s pause.
+    sleep 6
     import -window root "${shot%.png}-site.png"
-    echo "run: screenshots in $shot, ${shot%.png}-run-end.png and ${shot%.png}-site.png"
+    xdotool mousemove 408 91 sleep 0.3 click 1
+    timeout 20 xdotool search --sync --onlyvisible --name '考场图片上传统计' >/dev/null 2>&1 || true
+    sleep 1
+    import -window root "${shot%.png}-upload.png"
+    echo "run: screenshots in $shot, ${shot%.png}-run-end.png, ${shot%.png}-site.png and ${shot%.png}-upload.png"
     exit 0
   fi
   import -window root "${shot%.png}-site.png"
