@@ -17,6 +17,16 @@ CZyOmrDlg::CZyOmrDlg() : ui::UiDialog(IDD) {
 
 CZyOmrDlg::~CZyOmrDlg() = default;
 
+bool CZyOmrDlg::EnterByHand(OMR_ZY& page, const CGxImageView& view) {
+    CZyOmrDlg dlg;
+    dlg.m_page = page;
+    dlg.m_dib = view.CopyImageToDIB();
+    if (dlg.DoModal() != ui::IDOK)
+        return false;
+    page = dlg.m_page;
+    return true;
+}
+
 bool CZyOmrDlg::OnInitDialog() {
     ui::UiDialog::OnInitDialog();
     m_scoreList.SubclassDlgItem(IDC_SCORES, *this);

@@ -32,6 +32,11 @@ public:
     CZyOmrDlg();
     ~CZyOmrDlg() override;
 
+    // The manual entry of page processing: the dialog over a copy of page and a picture of the image
+    // shown in view; true after "保存", with page replaced by the dialog's. page stays as it was
+    // otherwise.
+    static bool EnterByHand(OMR_ZY& page, const CGxImageView& view);
+
     // Takes the scores, seat and page number into m_page and closes with OK; a score outside 0 to 2
     // or a number that does not read keeps the dialog open.
     void OnSave();

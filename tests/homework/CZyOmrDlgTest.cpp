@@ -117,4 +117,30 @@ TEST_F(AppTest, ScoreDialogRefusesASeatThatIsNoNumber) {
     EXPECT_EQ(dlg.m_page.items[10].value, "1");
 }
 
+// The manual entry as page processing opens it: the picture of the shown image goes with the page;
+// "保存" gives the page back changed, "取消" leaves it as it was.
+TEST_F(AppTest, ScoreDialogEnteredByHand) {
+    CMyImageViewCtrl shown;
+    shown.m_image = std::make_unique<CGxImage>(cv::Mat(60, 40, CV_8UC1, cv::Scalar(200)), true);
+    OMR_ZY page;
+    page.zwh = "3";
+    auto& driver = ui::UiTestDriver::Instance();
+    driver.ExpectDialog(CZyOmrDlg::IDD, [](ui::UiDialog& d) {
+        auto& dlg = static_cast<CZyOmrDlg&>(d);
+        ASSERT_NE(dlg.m_view.GetImage(), nullptr);
+        EXPECT_EQ(dlg.m_view.GetImage()->getMat().rows, 60);
+        d.SetDlgItemText(CZyOmrDlg::IDC_SEAT, "4");
+        d.PressButton(CZyOmrDlg::IDC_CANCEL);
+    });
+    EXPECT_FALSE(CZyOmrDlg::EnterByHand(page, shown));
+    EXPECT_EQ(page.zwh, "3");
+    driver.ExpectDialog(CZyOmrDlg::IDD, [](ui::UiDialog& d) {
+        d.SetDlgItemText(CZyOmrDlg::IDC_SEAT, "4");
+        d.PressButton(CZyOmrDlg::IDC_SAVE);
+    });
+    EXPECT_TRUE(CZyOmrDlg::EnterByHand(page, shown));
+    EXPECT_EQ(page.zwh, "4");
+    EXPECT_EQ(page.zypno, "1");
+}
+
 } // namespace
