@@ -43,6 +43,11 @@ public:
         painter->setPen(textColor);
         painter->drawText(r.adjusted(6, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
                           option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(0, r.width() - 6)));
+        if (owner_.HasGridLines()) {
+            painter->setPen(pal.color(QPalette::Mid));
+            painter->drawLine(r.topRight(), r.bottomRight());
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+        }
         painter->restore();
     }
 

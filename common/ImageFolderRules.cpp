@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +114,16 @@ std::vector<std::string> MoveImages(const std::string& from, const std::string& 
         if (!moveFile(from + "/" + name, to + "/" + name))
             failed.push_back(name);
     return failed;
+}
+
+bool RemoveFile(const std::string& path, std::string& report) {
+    std::error_code ec;
+    if (fs::remove(path, ec))
+        return true;
+    if (!ec)
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    report = fmt::format("删除文件失败:\n{}\n{}", path, ec.message());
+    return false;
 }
 
 std::string FailedFilesText(const std::string& head, const std::vector<std::string>& names) {

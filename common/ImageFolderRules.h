@@ -42,6 +42,10 @@ ErrorRow ReadErrorRow(const std::string& folder, const std::string& name);
 // name there; the names of the images that could not be moved (they stay where they were).
 std::vector<std::string> MoveImages(const std::string& from, const std::string& to, const std::string& ext);
 
+// Removes a file; false with report set to the path and the reason when it could not be removed. A
+// file that is not there cannot be removed either: commands that remove a list of files stop at it.
+bool RemoveFile(const std::string& path, std::string& report);
+
 // The operator's text for files that a command could not handle: head, then one name a line (at
 // most 20, then how many more).
 std::string FailedFilesText(const std::string& head, const std::vector<std::string>& names);

@@ -31,13 +31,10 @@ constexpr ui::UiColor kAlarmBack = ui::UiRgb(255, 0, 0);
 } // namespace
 
 bool CScanView::RemoveRoomFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::remove(path, ec))
+    std::string report;
+    if (RemoveFile(path, report))
         return true;
-    // A file that is not there cannot be removed either: the command stops at it all the same.
-    if (!ec)
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    Message(fmt::format("删除文件失败:\n{}\n{}", path, ec.message()));
+    Message(report);
     return false;
 }
 

@@ -327,6 +327,7 @@ protected:
 private:
     void ProcessErrorImages(bool all);
     // Loads one error image and processes it by hand; the page's result, -1 when it does not load.
+    // The walk moves an accepted image on.
     int ProcessErrorImage(const std::string& folder, const std::string& name, int number);
     // The numbers, source and file of the page being processed.
     struct PageRef {

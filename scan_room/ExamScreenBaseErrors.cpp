@@ -4,6 +4,7 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/ImageFolderRules.h"
+#include "common/StoredPageWalk.h"
 #include "platform/ui/UiIds.h"
 #include "review/StopCorrection.h"
 
@@ -114,37 +115,40 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
     }
     // The names and their folders are taken first: processing a page refills the list, and the
     // first accepted page may load the room that the pages then go to.
-    std::vector<std::pair<std::string, std::string>> pages;
+    std::vector<StoredPageWalk::Page> pages;
     for (int r : rows) {
         const std::string name = m_errorList.GetItemText(r, 2);
         const std::string folder = PageFolderOrTell(PageFolder::Error, name);
         if (folder.empty())
             break;
-        pages.emplace_back(name, folder);
+        pages.push_back({folder, name});
     }
-    for (const auto& [name, folder] : pages) {
+    StoredPageWalk::Steps steps;
+    steps.end = [this, deferErrors] {
+        RefreshErrorList();
+        m_deferErrors = deferErrors;
+        UpdateData(false);
+    };
+    steps.show = [this](const StoredPageWalk::Page& page) {
         for (int r = 0; r < m_errorList.GetItemCount(); ++r)
-            if (m_errorList.GetItemText(r, 2) == name) {
+            if (m_errorList.GetItemText(r, 2) == page.name) {
                 m_errorList.SelectRow(r);
                 m_errorList.EnsureVisible(r);
             }
-        if (ProcessErrorImage(folder, name, 1) == 0 && m_twoSided != 0) {
-            const int page = CUtils::ToInt(m_frontPage.page);
-            int x = 0, y = 0, z = 0;
-            if (page % 2 == 1 && page != m_nPages && ImageFolderRules::ParseImageNumbers(name, x, y, z)) {
-                const int step = y % 2 == 1 ? 1 : -1;
-                ProcessErrorImage(folder,
-                                  fmt::format("{}_{}_{}{}", x + step, y + step, z, CParam::TYPE.get()), 2);
-            }
-        }
-        if (g_stopCorrection != 0 || m_stopRun) {
-            g_stopCorrection = 0;
-            break;
-        }
-    }
-    RefreshErrorList();
-    m_deferErrors = deferErrors;
-    UpdateData(false);
+    };
+    steps.process = [this](const StoredPageWalk::Page& page, int side) {
+        return ProcessErrorImage(page.folder, page.name, side);
+    };
+    steps.accepted = [this](const StoredPageWalk::Page& page) {
+        MoveToBackup(page.folder + "/" + page.name);
+        return true;
+    };
+    steps.otherSideDue = [this] {
+        const int page = CUtils::ToInt(m_frontPage.page);
+        return m_twoSided != 0 && page % 2 == 1 && page != m_nPages;
+    };
+    steps.stopped = [this] { return m_stopRun; };
+    StoredPageWalk::Run(pages, CParam::TYPE.get(), g_stopCorrection, steps);
 }
 
 int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::string& name, int number) {
@@ -156,8 +160,5 @@ int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::stri
     if (m_image.LoadImageFile(path) < 1)
         return -1;
     m_image.DisplayImage(1);
-    const int result = ProcessPage(0, number, number, kModeByHand, name);
-    if (result == 0)
-        MoveToBackup(path);
-    return result;
+    return ProcessPage(0, number, number, kModeByHand, name);
 }
