@@ -7,6 +7,7 @@
 #include "platform/ui/UiApp.h"
 #include "scan_room/COmrProgressDlg.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/ServletScripts.h"
 #include "tests/support/XlrdReadBack.h"
 
@@ -393,6 +394,58 @@ TEST_F(SiteLists, CheckingNeedsTheCheckRight) {
     driver.ExpectMessageBox(ui::IDOK, "您好没有权限执行本功能");
     QTest::keyClick(view->ExamineeList().Widget(), Qt::Key_F12);
     EXPECT_TRUE(server->Requests("/sgetcheckss").empty());
+}
+
+// The site demo's data: the listings of site 1001 over its two rooms, the download of a stored
+// examinee's pages, F6 on the downloaded pages and F11 on the demo's check room.
+TEST_F(ScanViewSheetsTest, SiteListsAgainstTheDemoServersData) {
+    TempDir data;
+    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
+    const fs::path stored = fs::path(data.str()) / "files" / "pictures" / "2026_01_26010202";
+    fs::create_directories(stored);
+    for (int page : {1, 2})
+        ASSERT_TRUE(cv::imwrite((stored / fmt::format("26010202_{}.png", page)).string(),
+                                cv::Mat(60, 130 + page, CV_8UC1, cv::Scalar(255))));
+    peers::DemoFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+    folder.Install(*server);
+    user.mbname = "S01";
+    CScanKcView* view = Open<CScanKcView>(Screen::SiteScan, kCmdSiteScan);
+    ASSERT_NE(view, nullptr);
+    CSortListCtrl& list = view->ExamineeList();
+    const auto column = [&](int c) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            texts.push_back(list.GetItemText(r, c));
+        return texts;
+    };
+    view->SendCommand(32853);
+    EXPECT_EQ(column(CScanKcView::kColExamineeNo), (std::vector<std::string>{"26010103", "26010203"}));
+    EXPECT_EQ(column(CScanKcView::kColRoom), (std::vector<std::string>{"1", "2"}));
+    driver.ExpectMessageBox(ui::IDYES);
+    view->SendCommand(32852);
+    EXPECT_EQ(column(CScanKcView::kColRescan), (std::vector<std::string>(4, "0")));
+    driver.ExpectMessageBox(ui::IDYES);
+    view->SendCommand(32854);
+    ASSERT_EQ(column(CScanKcView::kColExamineeNo), (std::vector<std::string>{"26010202", "26010103"}));
+
+    list.SelectRow(0);
+    driver.ExpectMessageBox(ui::IDYES);
+    driver.ExpectMessageBox(ui::IDOK, "下载成功");
+    view->SendCommand(32880);
+    ASSERT_NE(view->ImageView().GetImage(), nullptr);
+    EXPECT_EQ(view->ImageView().GetImage()->getWidth(), 131);
+    Shoot(*view, "site-scan-188-demo-download");
+    driver.ExpectMessageBox(ui::IDYES);
+    driver.ExpectMessageBox(ui::IDOK, "直接上传考生图片成功,上传的考生图片数:2");
+    view->SendCommand(32818);
+    EXPECT_EQ(server->Requests("/suploadksdtk").size(), 1u);
+
+    driver.ExpectMessageBox(ui::IDYES, "当前还有考生在检查");
+    QTest::keyClick(list.Widget(), Qt::Key_F11);
+    EXPECT_EQ(column(CScanKcView::kColRoom), (std::vector<std::string>(3, "9")));
+    EXPECT_EQ(column(CScanKcView::kColRescan), (std::vector<std::string>(3, "1")));
 }
 
 } // namespace
