@@ -89,7 +89,6 @@ public:
     void ClearRoom() override;
     void ResetAfterSave();
     void OnImportStash();
-    void OnRandomStashedRoom();
 
     // ---- Big-room lists and room checking ----
     void OnBigRoomRemove();
@@ -185,10 +184,6 @@ private:
     // "/sbatchfinish" after a save (1) or stash (0) went in: clears the room on 1; otherwise the
     // room stays, a save's finish is owed to the next save-and-continue, and the text says so.
     int FinishAfterStore(std::string& errorText, int saved);
-    // Appends one row of a stashed record and gives it the colours of its state.
-    void AddStashedRow(const KS& record, const std::string& roomColumn);
-    // Fetches the room's stash into the list; false when the fetch failed (message shown).
-    void LoadStashedRoom(bool roomFromRecords);
     // Fetches the room's examinees for the room number text into the list as unscanned rows.
     int LoadRoomExaminees(const std::string& subjectKey, std::string& error);
     void ResetRoomCounters();

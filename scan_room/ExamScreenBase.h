@@ -155,6 +155,8 @@ public:
     void OnExportStatistics();
     void OnExtractOverImages();
     void OnExtractLogImages();
+    // F9: a stashed room the server hands out, loaded into the examinee list.
+    void OnRandomStashedRoom();
 
     // ---- Examinee rows and the images of an accepted page ----
     std::string FindExamineeInList(const std::string& number, const std::string& seat) const;
@@ -374,6 +376,11 @@ protected:
     void LoadListedRows(const std::vector<KS>& examinees, bool listing);
     enum class ExportKind { All, Scanned, Statistics };
     void ExportList(ExportKind kind);
+    // Appends one row of a stashed record and gives it the colours of its state.
+    void AddStashedRow(const KS& record, const std::string& roomColumn);
+    // Fetches the stash of the room text into the list (column 10: each record's own room, or the
+    // screen's room column); a failure is shown.
+    void LoadStashedRoom(bool roomFromRecords);
     // Copies the images of each listed set's kept-copy sub-folder (with its own sub-folders) into
     // its "scan" folder, and tells the total.
     void ExtractKeptImages(const std::string& folder, const std::string& done);

@@ -7,6 +7,7 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/PathError.h"
+#include "data/LCClient.h"
 #include "data/WSClient.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiIds.h"
@@ -16,6 +17,7 @@
 #include "scan_room/DirectUploadFiles.h"
 #include "scan_room/ListCommandRules.h"
 #include "scan_room/RoomExportRules.h"
+#include "scan_room/RoomSaveRules.h"
 #include "scan_room/RowColours.h"
 #include "scan_room/ScanSetupRules.h"
 
@@ -378,4 +380,79 @@ void ExamScreenBase::OnExtractOverImages() {
 
 void ExamScreenBase::OnExtractLogImages() {
     ExtractKeptImages("log", "从错误日志提取图片成功!\n复制图片数:");
+}
+
+// ---- Stashed rooms ----
+
+using RoomSaveRules::SubjectKeyOf;
+
+void ExamScreenBase::AddStashedRow(const KS& record, const std::string& roomColumn) {
+    std::vector<std::string> texts = {
+        std::to_string(record.zwh), record.ksh, record.xm, record.scanstatus, record.scanschedule, record.ab,
+        record.qkflag, record.kgstr, record.kgstr1248, record.msg, roomColumn,
+        record.omrstr.empty() ? "" : "有",
+        // The database keeps a stash under the number as shown alone: it is then also the number
+        // the examinee is saved and filed under, never an empty one.
+        record.ksh2.empty() ? record.ksh : record.ksh2};
+    for (std::string& extra : ExtraColumnsOf(record, false))
+        texts.push_back(std::move(extra));
+    const int row = m_examineeList.InsertRow(-1, texts);
+    if (row < 0)
+        return;
+    m_examineeList.SetRowColor(
+        row, RowColours::kText,
+        RowColours::BackOf(record.scanstatus, record.qkflag == "1").value_or(RowColours::kResetBack));
+}
+
+void ExamScreenBase::LoadStashedRoom(bool roomFromRecords) {
+    std::vector<KS> records;
+    std::string error;
+    const std::string kmh = SubjectKeyOf(m_subjectText);
+    const int result = CParam::usehttp.get() != 0
+                           ? WSClient::GetTempScanData(error, m_user.km.testh, kmh, m_roomText, records,
+                                                       m_scanLogs, m_recognition)
+                           : LCClient::GetTempScanData(error, m_user.km.testh, kmh, m_roomText, records);
+    if (result != 1) {
+        Message(error);
+        return;
+    }
+    if (records.empty()) {
+        Message("没有符合条件的记录");
+        return;
+    }
+    for (const KS& record : records)
+        AddStashedRow(record, roomFromRecords ? std::to_string(record.bh) : RoomColumnOf(record));
+}
+
+void ExamScreenBase::OnRandomStashedRoom() {
+    if (m_user.lb == 5) {
+        Message("登录用户为考生重扫,不能导入数据!");
+        return;
+    }
+    if (m_examineeList.GetItemCount() != 0) {
+        Message("有未保存的数据,请先处理!");
+        return;
+    }
+    std::string error;
+    int room = 0;
+    const int result =
+        WSClient::GetTempScanRoom(error, m_user.userid, m_user.km.testh, SubjectKeyOf(m_subjectText), room);
+    switch (WSClient::TempScanRoomAnswer(result, room)) {
+    case WSClient::RoomHandOut::Empty:
+        Message(WSClient::kNoTempScanRoom);
+        return;
+    case WSClient::RoomHandOut::Failed:
+        Message(WSClient::kTempScanRoomFailed + error);
+        return;
+    case WSClient::RoomHandOut::Room:
+        break;
+    }
+    m_scanLogs.clear();
+    m_recognition.clear();
+    ForgetRoomExaminees();
+    m_roomText = CUtils::IntToStr(room);
+    LoadStashedRoom(false);
+    UpdateData(false);
+    RefreshErrorList();
+    RefreshUnrecognisedList();
 }

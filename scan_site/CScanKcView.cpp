@@ -77,7 +77,8 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
              {32815, &CScanKcView::OnExportAll},
              {32814, &CScanKcView::OnExportScanned},
              {32827, &CScanKcView::OnExportStatistics},
-             {32843, &CScanKcView::FetchNextUncheckedRoom}})
+             {32843, &CScanKcView::FetchNextUncheckedRoom},
+             {1276, &CScanKcView::OnRandomStashedRoom}})
         OnButton(id, [this, command = command] { (this->*command)(); });
     OnButton(32853, [this] { ListSiteExaminees("qk"); });
     OnButton(32852, [this] { ListSiteExaminees("notscaned"); });
@@ -257,10 +258,12 @@ bool CScanKcView::PreTranslateKey(int vk, bool down) {
         case ui::VK_F12:
             SaveAsChecked();
             return true;
+        case ui::VK_F9:
+            OnRandomStashedRoom();
+            return true;
         case ui::VK_F4:
         case ui::VK_F5:
-        case ui::VK_F9:
-            // Saving and the stashed rooms come with the site's saving.
+            // Saving comes with the site's saving.
             return true;
         default:
             // The examinee list looks at its keys before it moves its selection with them.

@@ -396,6 +396,38 @@ TEST_F(SiteLists, CheckingNeedsTheCheckRight) {
     EXPECT_TRUE(server->Requests("/sgetcheckss").empty());
 }
 
+// F9 asks for a stashed room of the subject key before the "." of the site text; each stashed
+// record gives a row with its own room in column 10 and "0" in column 13.
+TEST_F(SiteLists, F9TakesAStashedRoomWithItsOwnRooms) {
+    const auto statement = [](const std::string& part) {
+        const auto& all = peers::FixedStatements();
+        return *std::find_if(all.begin(), all.end(),
+                             [&](const std::string& s) { return s.find(part) != s.npos; });
+    };
+    // zwh, ksh, xm, ab, kgstr, qkflag, scanstatus, scanschedule, kgstr1248, msg, bh, ksh2
+    server->AnswerQuery(
+        statement("from TTmpScanData t, tkscj j"),
+        {{"1", "20260001", "考生1", "A", "{1}A{1}", "0", "已完成", "11", "A", "", "3", "900001"},
+         {"2", "20260002", "考生2", "A", "", "0", "正在扫描", "10", "", "", "5", "900002"}});
+    server->AnswerQuery(statement("from TTMPSCANABNORMITYLOG"), peers::QueryRows{});
+    server->AnswerQuery(statement("from TTmpScanOmrData"), peers::QueryRows{});
+    server->Script("/sgettmpscanss", peers::MakeRoomReply(3));
+    MakeBatches(1);
+    WriteImage(Batch(1, "scan") + "/1001_101001_5.jpg");
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    view->GetUnrecognisedList().DeleteAllItems();
+    QTest::keyClick(view->ExamineeList().Widget(), Qt::Key_F9);
+    EXPECT_EQ(server->Requests("/sgettmpscanss").at(0).fields()->Texts(),
+              (std::vector<std::string>{user.userid, "2026", "01"}));
+    CSortListCtrl& list = view->ExamineeList();
+    EXPECT_EQ(Column(list, CScanKcView::kColRoom), (std::vector<std::string>{"3", "5"}));
+    EXPECT_EQ(Column(list, CScanKcView::kColRescan), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(Column(list, CScanKcView::kColStorageNo), (std::vector<std::string>{"900001", "900002"}));
+    // The site's lists are shown again.
+    EXPECT_EQ(view->GetUnrecognisedList().GetItemCount(), 1);
+}
+
 // The site demo's data: the listings of site 1001 over its two rooms, the download of a stored
 // examinee's pages, F6 on the downloaded pages and F11 on the demo's check room.
 TEST_F(ScanViewSheetsTest, SiteListsAgainstTheDemoServersData) {
