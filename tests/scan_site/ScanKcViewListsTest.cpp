@@ -267,7 +267,7 @@ TEST_F(SiteLists, OverCopiesBelongToTheBatchTheyWereListedFrom) {
     const std::string c = "over-1001-2026-01-900002-1-new-7.jpg";
     ASSERT_TRUE(cv::imwrite(Batch(2, "over/900001/") + a, page));
     ASSERT_TRUE(cv::imwrite(Batch(2, "over/900001/") + b, page));
-    ASSERT_TRUE(cv::imwrite(Batch(1, "over/900002/") + c, page));
+    ASSERT_TRUE(cv::imwrite(Batch(1, "over/900002/") + c, Page(0, examinees[1].shown)));
     CScanKcView* view = OpenSite();
     ASSERT_NE(view, nullptr);
     driver.ExpectMessageBox(ui::IDOK, "从覆盖日志提取图片成功!\n复制图片数:3");
@@ -296,6 +296,17 @@ TEST_F(SiteLists, OverCopiesBelongToTheBatchTheyWereListedFrom) {
     view->SendCommand(32807);
     EXPECT_TRUE(Names(Batch(2, "scan")).empty());
     EXPECT_EQ(Column(view->GetUnrecognisedList(), 0), (std::vector<std::string>{c}));
+
+    // "识别全部-F8" with batch 1 chosen walks batch 1's images only.
+    ASSERT_TRUE(cv::imwrite(Batch(2, "scan/") + b, page));
+    ChooseBatch(*view, 1);
+    ASSERT_EQ(Column(view->GetUnrecognisedList(), 0), (std::vector<std::string>{c}));
+    driver.ExpectMessageBox(ui::IDYES, "确定要处理所有图片吗?");
+    ExpectWalk();
+    QTest::keyClick(view->Widget(), Qt::Key_F8);
+    EXPECT_TRUE(Names(Batch(1, "scan")).empty());
+    EXPECT_EQ(Names(Batch(1, "backup")), (std::vector<std::string>{c}));
+    EXPECT_EQ(Names(Batch(2, "scan")), (std::vector<std::string>{b}));
 }
 
 // Backup, clear and restore work on every batch of the set; without a site they ask for one.
