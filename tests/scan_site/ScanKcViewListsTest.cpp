@@ -205,6 +205,8 @@ TEST_F(SiteLists, ErrorListOverTheBatches) {
     ChooseBatch(*view, 2);
     EXPECT_EQ(Column(view->ErrorList(), 2),
               (std::vector<std::string>{"1001_102001_5.jpg", "1002_102002_5.jpg"}));
+    view->BatchList().SelectRow(view->FindBatchRow(2));
+    Shoot(*view, "site-scan-188-error-list-batch-2");
     ChooseBatch(*view, 0);
     ASSERT_EQ(view->ErrorList().GetItemCount(), 4);
 
