@@ -80,7 +80,8 @@ int GetSubjectClipBlocks(std::string& error, int testh, const std::string& kmh, 
 int IsRoomScanned(std::string& error, const std::string& userid, int testh, const std::string& kmh,
                   const std::string& ssh, int& scanned, int& sjnum0);
 
-enum class ExamineeFilter { None, Scanned, NotScanned, AbsentScanned, NameContains };
+// Absent: marked absent, whether scanned or not.
+enum class ExamineeFilter { None, Scanned, NotScanned, AbsentScanned, NameContains, Absent };
 // The examinees of a subject, of one site when kch > 0, of one room when ssh is neither empty nor
 // "0", filtered; nameText is the text a NameContains filter looks for in the names.
 int GetExamineeList(std::string& error, int testh, const std::string& kmh, int kch, const std::string& ssh,

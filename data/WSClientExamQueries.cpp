@@ -220,6 +220,9 @@ int GetExamineeList(std::string& error, int testh, const std::string& kmh, int k
     case ExamineeFilter::AbsentScanned:
         sql += " and k.scanflag=1 and k.qkflag=1";
         break;
+    case ExamineeFilter::Absent:
+        sql += " and k.qkflag=1";
+        break;
     case ExamineeFilter::NameContains:
         sql += " and k.xm like ?";
         values.push_back("%" + nameText + "%");

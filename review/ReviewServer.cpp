@@ -29,16 +29,24 @@ std::string SearchExamineesByName(const CUser& user, const std::string& name) {
 }
 
 int DownloadStoredPictures(const CUser& user, const std::string& examineeKey) {
+    return DownloadStoredPictures(user, examineeKey, PictureDownload{}).written;
+}
+
+DownloadedPictures DownloadStoredPictures(const CUser& user, const std::string& examineeKey,
+                                          const PictureDownload& how) {
+    DownloadedPictures result;
     std::string reason;
     if (!CUtils::IsSafePathComponent(examineeKey, &reason)) {
         ShowMessage("考生号不能用作文件名:" + examineeKey + " " + reason);
-        return 0;
+        return result;
     }
     std::string error;
     std::vector<Sosfile> files;
-    if (WSClient::CentreDownloadPictures(error, user.km.testh, user.km.kmh, examineeKey, files) != 1)
+    if (WSClient::CentreDownloadPictures(error, user.km.testh, user.km.kmh, examineeKey, files) != 1) {
         ShowMessage("下载失败，信息:" + error);
-    int written = 0;
+        return result;
+    }
+    result.complete = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         Sosfile file = std::move(files[i]); // released at the end of each turn
         if (file.content.empty())
@@ -48,13 +56,16 @@ int DownloadStoredPictures(const CUser& user, const std::string& examineeKey) {
             std::string path = CUtils::MakeImagePath(CParam::PICDIR, CParam::TYPE, user.km.testh, user.km.kmh,
                                                      examineeKey, std::to_string(i + 1));
             if (CUtils::SaveBufferToFile(message, path, file.content.data(), file.content.size()) == 1) {
-                ++written;
+                ++result.written;
                 continue;
             }
         } catch (const PathError& e) {
             message = e.what();
         }
-        ShowMessage("从服务器保存图片失败:" + message);
+        result.complete = false;
+        ShowMessage(how.writeFailed + message);
+        if (how.stopAtFailedWrite)
+            break;
     }
-    return written;
+    return result;
 }

@@ -20,3 +20,16 @@ std::string SearchExamineesByName(const CUser& user, const std::string& name);
 // picture root. Each failure is shown to the operator; an examinee key that cannot be a file name is
 // refused before anything is asked or written. Returns the number of pictures written.
 int DownloadStoredPictures(const CUser& user, const std::string& examineeKey);
+
+// The same download, told how a page that cannot be written is reported and whether it ends the
+// download (the pages written before it stay).
+struct PictureDownload {
+    std::string writeFailed = "从服务器保存图片失败:";
+    bool stopAtFailedWrite = false;
+};
+struct DownloadedPictures {
+    int written = 0;
+    bool complete = false; // every picture was fetched and written
+};
+DownloadedPictures DownloadStoredPictures(const CUser& user, const std::string& examineeKey,
+                                          const PictureDownload& how);

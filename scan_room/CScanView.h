@@ -11,14 +11,13 @@
 //   CScanViewRun.cpp         scan runs, scanner set-up and page intake
 //   CScanViewErrors.cpp      the room's folders and names, and the checks of typed values
 //   CScanViewAccept.cpp      sheet acceptance: the room and the examinee's row of a sheet
-//   CScanViewImages.cpp      the unrecognised and error lists, backup and extraction
-//   CScanViewListCmds.cpp    the examinee list's commands
+//   CScanViewImages.cpp      the room's folder set of the image lists
+//   CScanViewListCmds.cpp    the examinee list's commands of the room alone
 //   CScanViewSave.cpp        saving and stashing the room
 //   CScanViewRoomChoice.cpp  roll-call cards and room choice
 //   CScanViewBatch.cpp       batch recognition hooks and stashed rooms
 //   CScanViewBigRoom.cpp     big-room lists and room checking
 //   CScanViewUpload.cpp      re-cropping and image upload
-//   CScanViewExport.cpp      spreadsheet exports and log-folder extraction
 #pragma once
 
 #include "scan_room/ExamScreenBase.h"
@@ -38,8 +37,6 @@ public:
 
     // ---- The form ----
     void LoadTemplate();
-    // Reads the subject's crop definition file; a damaged file leaves no definitions.
-    void LoadCropDefinition();
     void EnableScanControls(bool on);
     int ConfirmExit() override;
     void TemplateInstalled() override { LoadTemplate(); }
@@ -67,35 +64,9 @@ public:
     int AcceptSheet(OMR& record, int quiet) override;
     std::string GetRoomNoText() const override;
 
-    // ---- Image lists, backup and extraction ----
-    void RefreshErrorList() override;
-    void RefreshUnrecognisedList();
-    void OnDeleteSelectedErrors();
-    void OnDeleteAllErrors();
-    void OnRecognizeSelected();
-    void OnRecognizeAll();
-    void OnBackupImages();
-    void OnClearBackup();
-    void OnRestoreFromBackup();
-    void RestoreFromBackup(int ask) override;
-    void OnExtractExamineeImages();
-    void OnDeleteSelectedImages();
-    void OnDeleteAllImages();
-    bool MoveToBackup(const std::string& imagePath) override;
-    void OnClearScanData();
-
     // ---- Examinee list commands ----
-    void OnSetAbsent();
-    void OnSetNotAbsent();
-    void OnInitSelected();
-    void OnInitAll();
-    void OnBlankPaper();
     void OnRecognizeAsSelected();
     void OnExamineeListClick(int row);
-    void OnExamineeListKeyDown(int vk);
-    void OnExamineeListDblClk(int row);
-    void OnErrorListDblClk();
-    void OnUnrecognisedListDblClk();
 
     // ---- Saving and stashing ----
     void OnSave();
@@ -118,7 +89,6 @@ public:
     void ClearRoom() override;
     void ResetAfterSave();
     void OnImportStash();
-    void OnRandomStashedRoom();
 
     // ---- Big-room lists and room checking ----
     void OnBigRoomRemove();
@@ -129,22 +99,12 @@ public:
     void ListBigRoom(const std::string& mode);
     void OnFetchNextUnchecked();
     void OnSaveAsChecked();
-    void FetchNextUncheckedRoom();
-    void SaveAsChecked();
 
     // ---- Re-cropping and image upload ----
     void OnRecropSelected();
     void OnRecropAll();
     void OnMarkUploadSelected();
     void OnMarkUploadAll();
-    void OnDirectUpload();
-
-    // ---- Exports and log-folder extraction ----
-    void OnExportAll();
-    void OnExportScanned();
-    void OnExportStatistics();
-    void OnExtractOverImages();
-    void OnExtractLogImages();
 
     // ---- What the batch walk uses (COmrWalkOwner) ----
     std::string GetRoomOrSiteText() override { return GetRoomNoText(); }
@@ -173,6 +133,17 @@ protected:
     std::string CutKey(const std::string& roomText) const override;
     std::string RoomColumnOf(const KS& ks) const override;
 
+    // ---- The room's one folder set of the image lists ----
+    std::vector<int> ListedSets() const override { return {0}; }
+    std::string SetFolder(PageFolder kind, int set) override;
+    std::string SetRoot(int set) const override;
+    bool PlaceChosenOrTell() override;
+    const char* PlaceWord() const override { return "试室"; }
+    void RunRecognitionDialog(int allRows) override;
+    bool ExtractionTarget(int& set, int& first, int& second) override;
+    void RowsCleared() override;
+    void ForgetRoomExaminees() override { m_examinees.clear(); }
+
 private:
     void LayOut();
     void LoadSubjects();
@@ -183,7 +154,6 @@ private:
     void OnViewedPageChanged();
 
     // The room's own state.
-    std::string m_roomText;
     // The room whose save went in but whose "/sbatchfinish" was refused: that finish is owed.
     std::string m_savedUnfinishedRoom;
     std::map<std::string, KS> m_examinees;
@@ -197,25 +167,8 @@ private:
     int FindSheetRow(OMR& record);
 
     // -- overwrites, image lists, list commands --
-    // Empties the examinee list and unloads the room (a big room, the demonstration and the data
-    // centre keep their room number), then refreshes both image lists.
-    void ClearExamineeRows();
     // FolderOfPage of a loaded room; empty without one (room number 0).
     std::string LoadedFolder(PageFolder kind);
-    // Removes a file of the room's folders; false after showing why when it could not be removed.
-    bool RemoveRoomFile(const std::string& path);
-    // The image of error-list row and then its side file; false when a removal failed (shown).
-    bool RemoveErrorImage(const std::string& folder, int row);
-    // Rights and modes of a recognition of listed images, the defer-errors check remembered;
-    // false after telling the operator about the missing right.
-    bool BeginListRecognition(int& deferErrors);
-    void RunRecognitionDialog(int allRows);
-    // Reads the controls; false after "试室不存在,请先选择试室" when no room is loaded.
-    bool RoomChosenOrTell();
-    // The colours of a row's state, white for a row put back to unscanned.
-    void ColourResetRow(int row);
-    // Back to unscanned: answers, messages and pages cleared; numbers, name, card and room kept.
-    void InitialiseRow(int row);
 
     // -- saving, stashing, room choice, batch hooks --
     std::vector<KS> GatherStashRows(bool withStorage) const;
@@ -226,10 +179,6 @@ private:
     // "/sbatchfinish" after a save (1) or stash (0) went in: clears the room on 1; otherwise the
     // room stays, a save's finish is owed to the next save-and-continue, and the text says so.
     int FinishAfterStore(std::string& errorText, int saved);
-    // Appends one row of a stashed record and gives it the colours of its state.
-    void AddStashedRow(const KS& record, const std::string& roomColumn);
-    // Fetches the room's stash into the list; false when the fetch failed (message shown).
-    void LoadStashedRoom(bool roomFromRecords);
     // Fetches the room's examinees for the room number text into the list as unscanned rows.
     int LoadRoomExaminees(const std::string& subjectKey, std::string& error);
     void ResetRoomCounters();
@@ -238,17 +187,8 @@ private:
     // Reads the controls back; false after "数据非法" or "科目号不能为空!".
     bool ReadControlsWithSubject();
 
-    // -- big rooms, checking, upload, exports --
-    // The refresh of the image lists and counters after a room was loaded for listing or checking.
-    void ResetLoadedRoom();
-    // Rows of the fetched records, scanned or not; a big-room list also gives every examinee not
-    // scanned yet an empty recognition string.
-    void LoadListedRows(const std::vector<KS>& examinees, bool bigRoom);
+    // -- big rooms, upload --
     // Cuts the blocks of one examinee again from the stored page images; false with the text.
     bool RecropExaminee(const std::string& storageNo, std::string& error);
     void SendUploadMarks(const std::vector<std::string>& storageNos, const std::string& done);
-    enum class ExportKind { All, Scanned, Statistics };
-    void ExportList(ExportKind kind);
-    // Copies the images of the room folder's sub-folder (with its own sub-folders) into "scan".
-    void ExtractKeptImages(const std::string& folder, const std::string& done);
 };

@@ -130,41 +130,6 @@ void CScanView::ResetAfterSave() {
     ClearExamineeRows();
 }
 
-void CScanView::AddStashedRow(const KS& record, const std::string& roomColumn) {
-    const int row = m_examineeList.InsertRow(
-        -1, {std::to_string(record.zwh), record.ksh, record.xm, record.scanstatus, record.scanschedule,
-             record.ab, record.qkflag, record.kgstr, record.kgstr1248, record.msg, roomColumn,
-             record.omrstr.empty() ? "" : "有",
-             // The database keeps a stash under the number as shown alone: it is then also the
-             // number the examinee is saved and filed under, never an empty one.
-             record.ksh2.empty() ? record.ksh : record.ksh2});
-    if (row < 0)
-        return;
-    m_examineeList.SetRowColor(
-        row, RowColours::kText,
-        RowColours::BackOf(record.scanstatus, record.qkflag == "1").value_or(RowColours::kResetBack));
-}
-
-void CScanView::LoadStashedRoom(bool roomFromRecords) {
-    std::vector<KS> records;
-    std::string error;
-    const std::string kmh = SubjectKeyOf(m_subjectText);
-    const int result = ServerMode()
-                           ? WSClient::GetTempScanData(error, m_user.km.testh, kmh, m_roomText, records,
-                                                       m_scanLogs, m_recognition)
-                           : LCClient::GetTempScanData(error, m_user.km.testh, kmh, m_roomText, records);
-    if (result != 1) {
-        Message(error);
-        return;
-    }
-    if (records.empty()) {
-        Message("没有符合条件的记录");
-        return;
-    }
-    for (const KS& record : records)
-        AddStashedRow(record, roomFromRecords ? std::to_string(record.bh) : m_roomText);
-}
-
 void CScanView::OnImportStash() {
     if (m_user.lb == 5) {
         Message("登录用户为考生重扫,不能导入数据!");
@@ -186,39 +151,6 @@ void CScanView::OnImportStash() {
     } else {
         m_roomText = "0";
     }
-    UpdateData(false);
-    RefreshErrorList();
-    RefreshUnrecognisedList();
-}
-
-void CScanView::OnRandomStashedRoom() {
-    if (m_user.lb == 5) {
-        Message("登录用户为考生重扫,不能导入数据!");
-        return;
-    }
-    if (m_examineeList.GetItemCount() != 0) {
-        Message("有未保存的数据,请先处理!");
-        return;
-    }
-    std::string error;
-    int room = 0;
-    const int result =
-        WSClient::GetTempScanRoom(error, m_user.userid, m_user.km.testh, SubjectKeyOf(m_subjectText), room);
-    switch (WSClient::TempScanRoomAnswer(result, room)) {
-    case WSClient::RoomHandOut::Empty:
-        Message(WSClient::kNoTempScanRoom);
-        return;
-    case WSClient::RoomHandOut::Failed:
-        Message(WSClient::kTempScanRoomFailed + error);
-        return;
-    case WSClient::RoomHandOut::Room:
-        break;
-    }
-    m_scanLogs.clear();
-    m_recognition.clear();
-    m_examinees.clear();
-    m_roomText = CUtils::IntToStr(room);
-    LoadStashedRoom(false);
     UpdateData(false);
     RefreshErrorList();
     RefreshUnrecognisedList();

@@ -41,24 +41,6 @@ void CScanView::OnBigRoomListScanned() {
     ListBigRoom(BigRoomRules::kScanned);
 }
 
-void CScanView::ResetLoadedRoom() {
-    RefreshErrorList();
-    RefreshUnrecognisedList();
-    m_roomCounter = 1000;
-    m_runCounter = 1000;
-    SetStatusText("");
-}
-
-void CScanView::LoadListedRows(const std::vector<KS>& examinees, bool bigRoom) {
-    for (const KS& ks : examinees) {
-        const bool scanned = BigRoomRules::IsScannedRecord(ks);
-        const int row = AddExamineeRow(ks, scanned);
-        // An examinee not scanned yet has no stored string: the save sends an empty one.
-        if (bigRoom && !scanned)
-            SetRecognitionString(row >= 0 ? m_examineeList.GetItemText(row, kColStorageNo) : ks.ksh2, "");
-    }
-}
-
 void CScanView::ListBigRoom(const std::string& mode) {
     if (CParam::UseBigRoom.get() != 1) {
         Message("必须是大试室扫描才允许执行本功能");
@@ -122,85 +104,4 @@ void CScanView::OnFetchNextUnchecked() {
 
 void CScanView::OnSaveAsChecked() {
     SaveAsChecked();
-}
-
-void CScanView::FetchNextUncheckedRoom() {
-    if (!m_user.CanCheck()) {
-        Message("您好没有权限执行本功能");
-        return;
-    }
-    if (!UpdateData(true))
-        return;
-    if (QTreeWidget* list = m_examineeList.Widget())
-        list->setFocus();
-    if (m_examineeList.GetItemCount() > 0) {
-        if (Ask("当前还有考生在检查，\n确实要再获取下一未检查试室吗？") != ui::IDYES)
-            return;
-        m_examineeList.DeleteAllItems();
-    }
-
-    const std::string kmh = ScanSetupRules::SubjectCode(m_subjectText);
-    std::string error;
-    int room = 0;
-    const int result = WSClient::GetCheckRoom(error, m_user.userid, m_user.km.testh, kmh, room);
-    const auto step = BigRoomRules::NextCheckRoomStep(result, room);
-    if (step != BigRoomRules::CheckRoomStep::Load) {
-        m_roomText.clear();
-        // A server that did not answer is not a server without rooms: say what failed.
-        Message(step == BigRoomRules::CheckRoomStep::Failed ? error : WSClient::kNoCheckRoom);
-        UpdateData(false);
-        ResetLoadedRoom();
-        return;
-    }
-
-    m_twoSided = CParam::SCANTYPE.get();
-    SetStatusText("");
-    m_scanLogs.clear();
-    m_recognition.clear();
-    m_examinees.clear();
-    m_roomText = CUtils::IntToStr(room);
-    UpdateData(false);
-
-    std::vector<KS> examinees;
-    if (BigRoomRules::FetchRoomList(error, BigRoomRules::kScanned, m_user.km.testh, kmh, GetRoomNoText(),
-                                    examinees, m_recognition) != 1) {
-        Message(error);
-        return;
-    }
-    LoadListedRows(examinees, false);
-    if (m_examineeList.GetItemCount() > 0) {
-        m_examineeList.SelectRow(0);
-        m_examineeList.EnsureVisible(0);
-        ShowExamineePage(0);
-    }
-    ResetLoadedRoom();
-}
-
-void CScanView::SaveAsChecked() {
-    if (!m_user.CanCheck()) {
-        Message("您好没有权限执行本功能");
-        return;
-    }
-    if (!UpdateData(true))
-        return;
-    if (m_examineeList.GetItemCount() == 0) {
-        Message("当前没有数据需要保存为已检查");
-        return;
-    }
-    std::string error;
-    const int result = WSClient::SaveCheckRoom(
-        error, m_user.km.testh, ScanSetupRules::SubjectCode(m_subjectText), CUtils::ToInt(GetRoomNoText()));
-    if (result != 1) {
-        Message("保存失败\n" + error);
-        return;
-    }
-    m_roomText = "0";
-    m_examineeList.DeleteAllItems();
-    SetStatusText("");
-    m_scanLogs.clear();
-    m_recognition.clear();
-    m_examinees.clear();
-    UpdateData(false);
-    if (Ask("保存成功\n要继续获取一下个未检查试室吗?") == ui::IDYES)
-        FetchNextUncheckedRoom();
 }

@@ -7,7 +7,6 @@
 #include "common/PathError.h"
 #include "data/WSClient.h"
 #include "platform/ui/UiIds.h"
-#include "scan_room/DirectUploadFiles.h"
 #include "scan_room/ScanSetupRules.h"
 
 bool CScanView::RecropExaminee(const std::string& storageNo, std::string& error) {
@@ -105,30 +104,4 @@ void CScanView::OnMarkUploadAll() {
         storageNos.push_back(m_examineeList.GetItemText(row, kColStorageNo));
     SendUploadMarks(storageNos, "操作成功!\n已把所有考生图片放入上传队列,\n稍后图片上传系统将上传该图片,\n"
                                 "请确实图片上传系统正在运行");
-}
-
-void CScanView::OnDirectUpload() {
-    const int row = SelectedExamineeRow();
-    if (row < 0)
-        return;
-    if (Ask("确实要保存直接上传所选考生:" + m_examineeList.GetItemText(row, kColExamineeNo) +
-            "的答题卡吗?") != ui::IDYES)
-        return;
-    const std::string storageNo = m_examineeList.GetItemText(row, kColStorageNo);
-    std::string error;
-    std::vector<Sosfile> files;
-    if (!DirectUploadFiles::Collect(error, CParam::PICDIR.get(), CParam::TYPE.get(), m_user.km.testh,
-                                    m_user.km.kmh, storageNo, m_nPages, m_clips, files)) {
-        Message(error);
-        return;
-    }
-    if (files.empty()) {
-        Message("没有答题卡需要上传");
-        return;
-    }
-    const int result =
-        WSClient::UploadExamineeImages(error, m_user.km.testh, m_user.km.kmh, storageNo, files);
-    Message(result == 1
-                ? "直接上传考生图片成功,上传的考生图片数:" + CUtils::IntToStr(static_cast<int>(files.size()))
-                : error);
 }

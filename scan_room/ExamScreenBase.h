@@ -11,6 +11,8 @@
 //   ExamScreenBaseRows.cpp       the examinee rows and the images kept of an accepted page
 //   ExamScreenBaseOverwrite.cpp  a page that the examinee already has
 //   ExamScreenBaseSave.cpp       the rows as a save sends them
+//   ExamScreenBaseImages.cpp     the unrecognised and error lists, backup and extraction
+//   ExamScreenBaseListCmds.cpp   the examinee list's commands, room checking, uploads and exports
 #pragma once
 
 #include "app/CExitQuestion.h"
@@ -115,7 +117,47 @@ public:
     int HandleFailedPage(const std::string& message, const std::string& fileName);
     void OnProcessSelectedErrors();
     void OnProcessAllErrors();
-    virtual void RefreshErrorList() = 0;
+
+    // ---- Image lists, backup and extraction (ExamScreenBaseImages.cpp) ----
+    // Each row of the unrecognised and error lists keeps, as its item data, the folder set it was
+    // listed from (the room's only one, or a site's scan batch); a command on a row uses that set.
+    virtual void RefreshErrorList();
+    void RefreshUnrecognisedList();
+    void OnDeleteSelectedErrors();
+    void OnDeleteAllErrors();
+    void OnRecognizeSelected();
+    void OnRecognizeAll();
+    void OnBackupImages();
+    void OnClearBackup();
+    void OnRestoreFromBackup() { RestoreFromBackup(1); }
+    void RestoreFromBackup(int ask) override;
+    void OnExtractExamineeImages();
+    void OnDeleteSelectedImages();
+    void OnDeleteAllImages();
+    bool MoveToBackup(const std::string& imagePath) override;
+    void OnClearScanData();
+    void OnErrorListDblClk();
+    void OnUnrecognisedListDblClk();
+
+    // ---- Examinee list commands (ExamScreenBaseListCmds.cpp) ----
+    void OnSetAbsent();
+    void OnSetNotAbsent();
+    void OnInitSelected();
+    void OnInitAll();
+    void OnBlankPaper();
+    void OnExamineeListKeyDown(int vk);
+    void OnExamineeListDblClk(int row);
+    // Room checking: the next room the server hands out, and the loaded one saved as checked.
+    void FetchNextUncheckedRoom();
+    void SaveAsChecked();
+    void OnDirectUpload();
+    void OnExportAll();
+    void OnExportScanned();
+    void OnExportStatistics();
+    void OnExtractOverImages();
+    void OnExtractLogImages();
+    // F9: a stashed room the server hands out, loaded into the examinee list.
+    void OnRandomStashedRoom();
 
     // ---- Examinee rows and the images of an accepted page ----
     std::string FindExamineeInList(const std::string& number, const std::string& seat) const;
@@ -204,6 +246,36 @@ protected:
     // The texts of the screen's columns after column 12 for a new row (none on the room screen).
     virtual std::vector<std::string> ExtraColumnsOf(const KS&, bool /*scanned*/) const { return {}; }
 
+    // ---- Hooks: the folder sets of the image lists ----
+    // The sets the lists show, in order: the room's one (0), or the scan batches of a site.
+    virtual std::vector<int> ListedSets() const = 0;
+    // The folder of kind of a set; empty after the reason was shown, or when the room's set has no
+    // such folder while no room is loaded.
+    virtual std::string SetFolder(PageFolder kind, int set) = 0;
+    // The set an image of the lists lies in: the set of its row, else what its name tells.
+    virtual int SetOfImage(const std::string& /*name*/) const { return 0; }
+    // The folder that holds a set's "over" and "log" copies. Throws (std::exception).
+    virtual std::string SetRoot(int set) const = 0;
+    // Reads the controls; false after telling the operator that no room (or site) is chosen.
+    virtual bool PlaceChosenOrTell() = 0;
+    // "试室" or "考场", as the questions of the backup commands name the place.
+    virtual const char* PlaceWord() const = 0;
+    // The batch recognition dialog over the unrecognised list (all rows, or the selected ones).
+    virtual void RunRecognitionDialog(int allRows) = 0;
+    // After images of the lists were removed or recognised (chosenOnly: only the chosen set's).
+    virtual void ListedImagesChanged(bool /*chosenOnly*/) {}
+    // The set an examinee's pages are extracted into and the numbers of the names given to the
+    // copies (first + page, second + page); false after telling the operator why there is none.
+    virtual bool ExtractionTarget(int& set, int& first, int& second) = 0;
+    // After pages were extracted into the set's "scan" folder.
+    virtual void ImagesExtracted(int /*set*/) {}
+    // After the examinee list was emptied by clearing the scan data.
+    virtual void RowsCleared() {}
+    // Room checking: the refusal without the check right (F11), and what the screen forgets of
+    // the room it unloads.
+    virtual const char* CheckRightRefusal() const { return "您好没有权限执行本功能"; }
+    virtual void ForgetRoomExaminees() {}
+
     // Where the page road of a screen differs, the screen sets these.
     struct PageRoad {
         // The image control saves its alternate image instead of the shown one.
@@ -220,6 +292,14 @@ protected:
 
     // Loads the subject's template (a failure is shown) and the names of its page groups.
     void LoadScreenTemplate();
+
+public:
+    // Reads the subject's crop definition file; a damaged file leaves no definitions.
+    void LoadCropDefinition();
+
+protected:
+    // The crop definitions are about to be used: a screen that empties them reads them again.
+    virtual void NeedCropDefinitions() {}
 
     // ---- What a scan run of the screens shares (ExamScreenBaseRun.cpp) ----
     // The entries of the match-mode combo 1355, before the first exchange.
@@ -276,7 +356,47 @@ protected:
     // The shown page kept for the examinee (m_keptImage).
     void KeepShownImage();
 
+    // ---- Helpers of the lists and commands ----
+    // The folder of kind that list row was listed from; empty after the reason was shown.
+    std::string RowFolder(PageFolder kind, const CSortListCtrl& list, int row);
+    // Removes the listed images of the selected (or all) rows, an error image with its side
+    // file, each from the folder its row was listed from, after the question; false when nothing
+    // was asked or a removal failed (shown; the rest is left).
+    bool DeleteListedImages(CSortListCtrl& list, int nameColumn, PageFolder kind, bool all,
+                            const std::string& question);
+    // The two delete commands of the unrecognised list, after the room (or site) check.
+    void DeleteUnrecognisedImages(bool all);
+    // Removes a file of the lists' folders; false after showing why when it could not be removed.
+    bool RemoveListedFile(const std::string& path);
+    // Rights and modes of a recognition of listed images, the defer-errors check remembered;
+    // false after telling the operator about the missing right.
+    bool BeginListRecognition(int& deferErrors);
+    // The colours of a row's state, white for a row put back to unscanned.
+    void ColourResetRow(int row);
+    // Back to unscanned: answers, messages and pages cleared; numbers, name, card and room kept.
+    void InitialiseRow(int row);
+    // Empties the examinee list (RowsCleared) and refreshes both image lists.
+    void ClearExamineeRows();
+    // The refresh of the image lists and counters after a room was loaded for listing or checking.
+    void ResetLoadedRoom();
+    // Rows of the fetched records, scanned or not; a listing also gives every examinee not scanned
+    // yet an empty recognition string.
+    void LoadListedRows(const std::vector<KS>& examinees, bool listing);
+    enum class ExportKind { All, Scanned, Statistics };
+    void ExportList(ExportKind kind);
+    // Appends one row of a stashed record and gives it the colours of its state.
+    void AddStashedRow(const KS& record, const std::string& roomColumn);
+    // Fetches the stash of the room text into the list (column 10: each record's own room, or the
+    // screen's room column); a failure is shown.
+    void LoadStashedRoom(bool roomFromRecords);
+    // Copies the images of each listed set's kept-copy sub-folder (with its own sub-folders) into
+    // its "scan" folder, and tells the total.
+    void ExtractKeptImages(const std::string& folder, const std::string& done);
+
     // Members in the order of the screen's state.
+    std::string m_roomText; // edit 1049: the room loaded (hidden on the site screen)
+    // Down on the last examinee row shows the first row's page instead of a message.
+    bool m_downWrapsToFirst = false;
     CSortListCtrl m_unrecognisedList;
     CSortListCtrl m_errorList;
     CSortListCtrl m_examineeList;

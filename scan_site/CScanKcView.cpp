@@ -14,12 +14,18 @@
 
 #include <fmt/format.h>
 
+#include <QTreeWidget>
+
+#include <initializer_list>
+#include <utility>
+
 CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(IDD, user, frame) {
     // The site screen saves the control's alternate image unless told to keep the shown one, keeps
     // the front page of an abandoned fix-up and hints the back of any card as the next page.
     m_road.saveAlternate = [] { return CParam::CqImageSource.get() == 0; };
     m_road.abBackHint = false;
     m_road.abandonedFixUpClearsFront = false;
+    m_downWrapsToFirst = true;
 
     OnButton(1002, [this] { OnScan(); });
     OnButton(1000, [this] { OnSelectScanner(); });
@@ -42,6 +48,44 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
     OnButton(1024, [this] { OnSave(); });
     OnButton(1121, [this] { OnUploadStatus(); });
     OnButton(32886, [this] { OnBackgroundUpload(); });
+    // The image lists (buttons, error menu 192, unrecognised menu 166) and the examinee list's
+    // menu 193.
+    for (const auto& [id, command] : std::initializer_list<std::pair<int, void (CScanKcView::*)()>>{
+             {1230, &CScanKcView::OnRecognizeSelected},
+             {1231, &CScanKcView::OnRecognizeAll},
+             {1182, &CScanKcView::OnDeleteSelectedErrors},
+             {32849, &CScanKcView::OnDeleteSelectedErrors},
+             {1209, &CScanKcView::OnDeleteAllErrors},
+             {32850, &CScanKcView::OnDeleteAllErrors},
+             {1004, &CScanKcView::OnClearScanData},
+             {32787, &CScanKcView::OnClearScanData},
+             {32804, &CScanKcView::OnBackupImages},
+             {32803, &CScanKcView::OnClearBackup},
+             {32802, &CScanKcView::OnRestoreFromBackup},
+             {32807, &CScanKcView::OnDeleteSelectedImages},
+             {32810, &CScanKcView::OnDeleteAllImages},
+             {32812, &CScanKcView::OnExtractLogImages},
+             {32813, &CScanKcView::OnExtractOverImages},
+             {32806, &CScanKcView::OnExtractExamineeImages},
+             {32877, &CScanKcView::OnDeleteAllExaminees},
+             {32878, &CScanKcView::OnDeleteUnscannedExaminees},
+             {32823, &CScanKcView::OnDeleteSelectedExaminee},
+             {32791, &CScanKcView::OnInitSelected},
+             {32801, &CScanKcView::OnInitAll},
+             {32793, &CScanKcView::OnBlankPaper},
+             {32792, &CScanKcView::OnSetAbsent},
+             {32811, &CScanKcView::OnSetNotAbsent},
+             {32880, &CScanKcView::OnDownloadExamineeImages},
+             {32818, &CScanKcView::OnDirectUpload},
+             {32815, &CScanKcView::OnExportAll},
+             {32814, &CScanKcView::OnExportScanned},
+             {32827, &CScanKcView::OnExportStatistics},
+             {32843, &CScanKcView::FetchNextUncheckedRoom},
+             {1276, &CScanKcView::OnRandomStashedRoom}})
+        OnButton(id, [this, command = command] { (this->*command)(); });
+    OnButton(32853, [this] { ListSiteExaminees("qk"); });
+    OnButton(32852, [this] { ListSiteExaminees("notscaned"); });
+    OnButton(32854, [this] { ListSiteExaminees("scaned"); });
 
     using ui::UiNotify;
     using ui::UiNotifyInfo;
@@ -68,6 +112,13 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
         if (n.item >= 0)
             ShowExamineePage(n.item);
     });
+    OnNotify(1233, UiNotify::RClick, [this](const UiNotifyInfo& n) {
+        if (int cmd = ui::UiMenu::TrackPopup(166, 0, n.point, Widget()))
+            SendCommand(cmd);
+    });
+    OnNotify(1034, UiNotify::DblClk, [this](const UiNotifyInfo& n) { OnExamineeListDblClk(n.item); });
+    OnNotify(1178, UiNotify::DblClk, [this](const UiNotifyInfo&) { OnErrorListDblClk(); });
+    OnNotify(1233, UiNotify::DblClk, [this](const UiNotifyInfo&) { OnUnrecognisedListDblClk(); });
 }
 
 CScanKcView::~CScanKcView() {
@@ -137,14 +188,8 @@ void CScanKcView::OnInitialUpdate() {
 
     LoadTemplate();
     ResetClipDefinitions();
-    if (SelectedSite() != CReviewOwner::kNoSite) {
-        RefreshErrorList();
-        RefreshUnrecognisedList();
-        ReloadBatches();
-        RefreshSiteStatistics();
-    } else {
-        RefreshSiteStatistics();
-    }
+    ReloadBatches();
+    RefreshSiteStatistics();
     GetDlgItem(1092).SetTextColor(ui::UiRgb(255, 0, 0));
     if (CParam::ssoUpload.get() != 0)
         StartUploadThread();
@@ -205,22 +250,34 @@ bool CScanKcView::PreTranslateKey(int vk, bool down) {
         case ui::VK_F2:
             OnScan();
             return true;
+        case ui::VK_F6:
+            OnDirectUpload();
+            return true;
         case ui::VK_F7:
             OnProcessErrors(true);
+            return true;
+        case ui::VK_F8:
+            OnRecognizeAll();
+            return true;
+        case ui::VK_F11:
+            FetchNextUncheckedRoom();
+            return true;
+        case ui::VK_F12:
+            SaveAsChecked();
+            return true;
+        case ui::VK_F9:
+            OnRandomStashedRoom();
             return true;
         case ui::VK_F4:
             OnSave();
             return true;
-        case ui::VK_F8:
         case ui::VK_F5:
-        case ui::VK_F6:
-        case ui::VK_F9:
-        case ui::VK_F11:
-        case ui::VK_F12:
-            // Saving, uploads, recognition of listed images and the list commands of these keys
-            // come with the site's saving and image lists.
+            // The site has no save of this key yet.
             return true;
         default:
+            // The examinee list looks at its keys before it moves its selection with them.
+            if (QWidget* list = m_examineeList.Widget(); list != nullptr && list->hasFocus())
+                OnExamineeListKeyDown(key);
             return false;
         }
     });

@@ -12,6 +12,8 @@
 //   CScanKcViewAccept.cpp     sheet acceptance across the site
 //   CScanKcViewSave.cpp       saving the site and queueing its upload tasks
 //   CScanKcViewUpload.cpp     the upload thread's start and stop, its status and the exit question
+//   CScanKcViewImages.cpp     the image lists over the batch set, each row with its own batch
+//   CScanKcViewLists.cpp      the examinee list's own commands, site listings and downloads
 #pragma once
 
 #include "common/CPc.h"
@@ -56,11 +58,17 @@ public:
     int AddBatchRow(const CPc& batch);
     int FindBatchRow(int batch) const;
     void UpdateTotalsRow();
-    // Saves the batch of row r from its texts, keeping its stored upload mark; false when it could
-    // not be written (shown).
+    // The batch of row r with its images and error images counted again into columns 1 and 2 (the
+    // other texts from the row); batch number -1 for the totals row.
+    CPc RecountBatchRow(int site, int row);
+    // Recounts row r and saves its batch, keeping the stored upload mark; false when it could not
+    // be written (shown). The totals row stores nothing.
     bool SaveBatchRow(int row);
     void SaveAllBatches();
     int GetSelectedBatchNo() const { return m_selectedBatch; }
+    // The batches the image lists and their commands work on: the chosen one, else every batch of
+    // the list in list order.
+    std::vector<int> GetBatchesToShow() const;
     void OnBatchListClick(int row);
     void OnDeleteSelectedBatch();
     void OnDeleteAllBatches();
@@ -83,10 +91,19 @@ public:
     std::string ValidateRoomNo(const std::string&) const override { return {}; }
     std::string GetRoomNoText() const override;
 
-    // ---- Lists of the batch ----
-    void RefreshErrorList() override;
-    void RefreshUnrecognisedList();
+    // ---- Lists of the batches ----
     void OnProcessErrors(bool all);
+    // The batch an image of the lists lies in: the batch its row was listed from, else the one
+    // its name carries (-1 for none).
+    int ListedBatchOf(const std::string& name) const;
+
+    // ---- The examinee list's own commands ----
+    void OnDeleteAllExaminees();
+    void OnDeleteUnscannedExaminees();
+    void OnDeleteSelectedExaminee();
+    // mode: "qk", "notscaned" or "scaned"; every room of the site.
+    void ListSiteExaminees(const std::string& mode);
+    void OnDownloadExamineeImages();
 
     // ---- Saving and upload tasks ----
     void OnSave();
@@ -114,12 +131,11 @@ public:
     // ---- What the batch walk uses (COmrWalkOwner) ----
     std::string GetRoomOrSiteText() override { return GetRoomNoText(); }
     int GetSelectedSiteNo() override { return SelectedSite(); }
-    int PageFromFileName(const std::string& fileName) override;
-    bool MoveToBackup(const std::string& imagePath) override;
+    // The batch of the listed image (the walk looks for its folders with it).
+    int PageFromFileName(const std::string& fileName) override { return ListedBatchOf(fileName); }
     int LoadRoomForWalk(int, std::string&) override { return 1; }
     int StashRoomForWalk(std::string&) override { return 1; }
     void ClearRoom() override {}
-    void RestoreFromBackup(int) override {}
 
     // ---- What the review dialogs use (CReviewOwner) ----
     bool IsRoomScreen() const override { return false; }
@@ -151,6 +167,24 @@ protected:
     // A page processed before its run's site was known is named with the rebased counter.
     int FiledRunPageNo(int runPageNo) const override;
 
+    // ---- The batches as the folder sets of the image lists ----
+    std::vector<int> ListedSets() const override;
+    std::string SetFolder(PageFolder kind, int set) override;
+    std::string SetRoot(int set) const override;
+    int SetOfImage(const std::string& name) const override { return ListedBatchOf(name); }
+    bool PlaceChosenOrTell() override;
+    const char* PlaceWord() const override { return "考场"; }
+    void RunRecognitionDialog(int allRows) override;
+    void ListedImagesChanged(bool chosenOnly) override;
+    bool ExtractionTarget(int& set, int& first, int& second) override;
+    void ImagesExtracted(int set) override;
+    const char* CheckRightRefusal() const override { return "您没有权限执行本功能"; }
+    // The definitions emptied at opening and after an installation are read when next needed.
+    void NeedCropDefinitions() override {
+        if (m_clips.empty())
+            LoadCropDefinition();
+    }
+
 private:
     void SetUpLists();
     // The checks before a save (rights, question, pre-save check, site); false to stop.
@@ -170,6 +204,8 @@ private:
     void LoadSubjects();
     // Starts the next batch of the chosen site and selects its row; false after showing why.
     bool OpenNewBatch();
+    // The folder of kind of a batch of the chosen site. Throws (std::exception).
+    std::string BatchFolder(PageFolder kind, int batch) const;
     // The batch a page of the road is filed in: the page's own, else the selected one.
     int BatchOfPage(const std::string& imageName) const;
     // Finds and chooses the site of the record when none is chosen (throws the refusal).
@@ -185,6 +221,5 @@ private:
     int m_pagesOfRun = 0; // pages received in the run, dropped blank backs included
     int m_pageBatch = -1; // the batch of the page on the road, -1 when it has none
     std::vector<std::string> m_pagesWithoutSite;
-    std::string m_roomText; // edit 1049 (hidden on this screen)
     std::shared_ptr<CKcUploadThread> m_uploadThread;
 };

@@ -65,12 +65,14 @@ void CScanKcView::ReloadBatches() {
     m_batchList.DeleteAllItems();
     m_selectedBatch = -1;
     const int site = SelectedSite();
-    if (site == CReviewOwner::kNoSite)
-        return;
-    m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
-    for (const CPc& batch : CPc::LoadAll(m_user.km.testh, m_user.km.kmh, site))
-        AddBatchRow(batch);
-    UpdateTotalsRow();
+    if (site != CReviewOwner::kNoSite) {
+        m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
+        for (const CPc& batch : CPc::LoadAll(m_user.km.testh, m_user.km.kmh, site))
+            AddBatchRow(batch);
+        UpdateTotalsRow();
+    }
+    RefreshUnrecognisedList();
+    RefreshErrorList();
 }
 
 int CScanKcView::AddBatchRow(const CPc& batch) {
@@ -109,17 +111,28 @@ void CScanKcView::UpdateTotalsRow() {
     m_batchList.SetItemText(totalsRow, 2, std::to_string(totals.errors));
 }
 
-bool CScanKcView::SaveBatchRow(int row) {
-    if (row < 0)
-        return false;
+CPc CScanKcView::RecountBatchRow(int site, int row) {
     CPc batch;
-    batch.Init(m_user.km.testh, m_user.km.kmh, SelectedSite(),
-               CUtils::ToInt(m_batchList.GetItemText(row, 0)));
-    batch.tps = CUtils::ToInt(m_batchList.GetItemText(row, 1));
-    batch.cws = CUtils::ToInt(m_batchList.GetItemText(row, 2));
+    if (row < 0 || row >= m_batchList.GetItemCount() ||
+        m_batchList.GetItemText(row, 0) == SiteBatchRules::kTotalsRow) {
+        batch.pch = -1;
+        return batch;
+    }
+    batch.Init(m_user.km.testh, m_user.km.kmh, site, CUtils::ToInt(m_batchList.GetItemText(row, 0)));
+    batch.tps = batch.CountImages();
+    batch.cws = batch.CountErrorImages();
+    m_batchList.SetItemText(row, 1, std::to_string(batch.tps));
+    m_batchList.SetItemText(row, 2, std::to_string(batch.cws));
     batch.sss = m_batchList.GetItemText(row, 3);
     batch.kssj = m_batchList.GetItemText(row, 4);
     batch.jssj = m_batchList.GetItemText(row, 5);
+    return batch;
+}
+
+bool CScanKcView::SaveBatchRow(int row) {
+    CPc batch = RecountBatchRow(SelectedSite(), row);
+    if (batch.pch <= 0)
+        return false;
     if (batch.SaveKeepUploadError() == 1)
         return true;
     Message(fmt::format("保存批次{}失败", batch.pch));

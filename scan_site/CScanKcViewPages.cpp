@@ -1,7 +1,6 @@
 // The site's folders and names of the pages and their copies: every page is filed in the folders
-// of its own batch, read from its run page number or its image name. Also the error and
-// unrecognised lists of the selected batch (of every batch for the totals row) and the
-// re-processing of error images with the batch list brought up to date.
+// of its own batch, read from its run page number, the batch its list row was listed from or its
+// image name. Also the re-processing of error images with the batch list brought up to date.
 #include "scan_site/CScanKcView.h"
 
 #include "common/CParam.h"
@@ -21,8 +20,7 @@ int CScanKcView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int 
                              const std::string& fileName) {
     // A live page's batch is in its run page number; a listed image's in its name. The page keeps
     // it for the copies acceptance files.
-    m_pageBatch = fileName.empty() ? SiteBatchRules::BatchFromCounter(runPageNo)
-                                   : SiteBatchRules::BatchFromFileName(fileName);
+    m_pageBatch = fileName.empty() ? SiteBatchRules::BatchFromCounter(runPageNo) : ListedBatchOf(fileName);
     const int result = ExamScreenBase::ProcessPage(preprocess, roomPageNo, runPageNo, mode, fileName);
     if (fileName.empty() && SiteBatchRules::BatchFromCounter(runPageNo) == 0 && m_pageBatch == 0)
         m_pagesWithoutSite.push_back(fmt::format("{}_{}_{}", roomPageNo, runPageNo, m_runStart));
@@ -30,13 +28,9 @@ int CScanKcView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int 
     return result;
 }
 
-int CScanKcView::PageFromFileName(const std::string& fileName) {
-    return SiteBatchRules::BatchFromFileName(fileName);
-}
-
 int CScanKcView::BatchOfPage(const std::string& imageName) const {
     if (!imageName.empty()) {
-        const int batch = SiteBatchRules::BatchFromFileName(imageName);
+        const int batch = ListedBatchOf(imageName);
         if (batch >= 0)
             return batch;
     }
@@ -45,13 +39,8 @@ int CScanKcView::BatchOfPage(const std::string& imageName) const {
     return m_selectedBatch;
 }
 
-std::string CScanKcView::FolderOfPage(PageFolder kind, const std::string& imageName) const {
+std::string CScanKcView::BatchFolder(PageFolder kind, int batch) const {
     const int site = SelectedSite();
-    const int batch = BatchOfPage(imageName);
-    // A page whose batch cannot be named (a walk page of the first-page rule, no batch selected)
-    // is never filed under a made-up batch.
-    if (batch < 0)
-        throw std::runtime_error("不能确定图片的扫描批次: " + imageName);
     const int testh = m_user.km.testh;
     const std::string& kmh = m_user.km.kmh;
     switch (kind) {
@@ -63,6 +52,15 @@ std::string CScanKcView::FolderOfPage(PageFolder kind, const std::string& imageN
         break;
     }
     return CParam::GetBatchBackupDir(testh, kmh, site, batch);
+}
+
+std::string CScanKcView::FolderOfPage(PageFolder kind, const std::string& imageName) const {
+    const int batch = BatchOfPage(imageName);
+    // A page whose batch cannot be named (a walk page of the first-page rule, no batch selected)
+    // is never filed under a made-up batch.
+    if (batch < 0)
+        throw std::runtime_error("不能确定图片的扫描批次: " + imageName);
+    return BatchFolder(kind, batch);
 }
 
 std::string CScanKcView::KeptCopyFolder(KeptCopy kind, const OMR&, const std::string& storageNo) const {
@@ -102,65 +100,6 @@ std::string CScanKcView::ValidatePageNo(const std::string& pageText) const {
     if (page < 1 || page > m_nPages)
         return fmt::format("页码非法,必须在0到{}间", m_nPages);
     return {};
-}
-
-namespace {
-
-// The batches the lists show: the selected one, or every batch of the list for the totals row.
-std::vector<int> ListedBatches(const CSortListCtrl& batches, int selected) {
-    if (selected > 0)
-        return {selected};
-    std::vector<int> all;
-    if (selected == 0)
-        for (int r = 0; r < batches.GetItemCount(); ++r)
-            if (batches.GetItemText(r, 0) != SiteBatchRules::kTotalsRow)
-                all.push_back(CUtils::ToInt(batches.GetItemText(r, 0)));
-    return all;
-}
-
-} // namespace
-
-void CScanKcView::RefreshErrorList() {
-    m_errorList.DeleteAllItems();
-    if (SelectedSite() == CReviewOwner::kNoSite)
-        return;
-    std::vector<ImageFolderRules::ErrorRow> rows;
-    for (int batch : ListedBatches(m_batchList, m_selectedBatch)) {
-        const std::string folder =
-            CParam::GetBatchErrorDir(m_user.km.testh, m_user.km.kmh, SelectedSite(), batch);
-        for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get()))
-            rows.push_back(ImageFolderRules::ReadErrorRow(folder, name));
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const ImageFolderRules::ErrorRow& row : rows)
-        m_errorList.AddItem(row.number, row.message, row.name);
-}
-
-void CScanKcView::RefreshUnrecognisedList() {
-    m_unrecognisedList.DeleteAllItems();
-    if (SelectedSite() == CReviewOwner::kNoSite)
-        return;
-    for (int batch : ListedBatches(m_batchList, m_selectedBatch)) {
-        const std::string folder =
-            CParam::GetBatchScanDir(m_user.km.testh, m_user.km.kmh, SelectedSite(), batch);
-        for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get()))
-            m_unrecognisedList.AddItem(name);
-    }
-}
-
-bool CScanKcView::MoveToBackup(const std::string& imagePath) {
-    const std::string name = CUtils::GetFileNameOfPath(imagePath);
-    std::string backup;
-    try {
-        backup = FolderOfPage(PageFolder::Backup, name);
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!moveFile(imagePath, backup + "/" + name))
-        return false;
-    std::error_code ec;
-    std::filesystem::remove(ImageFolderRules::SideFileOf(imagePath), ec);
-    return true;
 }
 
 void CScanKcView::OnProcessErrors(bool all) {

@@ -100,6 +100,9 @@ case "${TESSAL_DEMO_LOGIN:-}" in
     # The exam-site screen opens after a ticket login whose rights carry its mode; uploads on.
     login_user=SITE
     sso_extra=$'UPLOAD=1\n'
+    # The stored pages of examinee 26010202 that the download from the server fetches.
+    mkdir -p "$demo/server/files/pictures/2026_01_26010202"
+    cp "$demo"/sheets/26010202_*.png "$demo/server/files/pictures/2026_01_26010202/"
     ;;
   template)
     login_user=MAKER

@@ -285,4 +285,25 @@ TEST_F(DemoServer, FolderHandsOutRoomsAndTakesTheSaves) {
     EXPECT_EQ(WSClient::UploadImage(error, "SC9", 2026, "03", "SC9.mb", bytes), 1) << error;
 }
 
+// Request kind 4 sends an examinee's stored pages in name order without names, none for an
+// examinee without a folder; an examinee's images sent directly are taken as stored.
+TEST_F(DemoServer, FolderServesStoredPicturesAndTakesDirectUploads) {
+    Write(dir / "files" / "pictures" / "2026_03_K1" / "p2.jpg", "second");
+    Write(dir / "files" / "pictures" / "2026_03_K1" / "p1.jpg", "first");
+    ASSERT_TRUE(ServeFolder());
+    std::vector<Sosfile> files;
+    ASSERT_EQ(WSClient::CentreDownloadPictures(error, 2026, "03", "K1", files), 1) << error;
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(std::string(files[0].content.begin(), files[0].content.end()), "first");
+    EXPECT_EQ(std::string(files[1].content.begin(), files[1].content.end()), "second");
+    files.clear();
+    ASSERT_EQ(WSClient::CentreDownloadPictures(error, 2026, "03", "K2", files), 1) << error;
+    EXPECT_TRUE(files.empty());
+    EXPECT_LT(WSClient::CentreDownloadPictures(error, 2026, "03", "..", files), 1);
+    Sosfile page;
+    page.fn = "2026\\03\\dtk\\K1-1.jpg";
+    page.content = {'x'};
+    EXPECT_EQ(WSClient::UploadExamineeImages(error, 2026, "03", "K1", {page}), 1) << error;
+}
+
 } // namespace

@@ -130,6 +130,13 @@ TEST_F(RemoteQuery, TypedQueriesSendTheirStatementsAndValues) {
          [&](auto& e) { return WSClient::GetAbsentScannedExaminees(e, 9, "01", "5", ks); },
          {known::ExamineeList(false, true, ExamineeFilter::AbsentScanned)},
          {{"9", "01", "5"}}},
+        {"list: absent of a site, scanned or not",
+         [&](auto& e) {
+             return WSClient::GetExamineeList(e, 9, "01", 1001, "0", WSClient::ExamineeFilter::Absent, "",
+                                              ks);
+         },
+         {known::ExamineeList(true, false, ExamineeFilter::Absent)},
+         {{"9", "01", "1001"}}},
         {"list: name",
          [&](auto& e) { return WSClient::GetRoomExamineesBy(e, 9, "01", "O'Ne%", ks); },
          {known::ExamineeList(false, false, ExamineeFilter::NameLike)},

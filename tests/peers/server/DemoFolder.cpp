@@ -213,8 +213,10 @@ struct DemoFolder::State {
             const int site = in->Int();
             return Reply().Int(1).Text("").Text(fmt::format("demo{}_{}", site, in->Text()));
         }
+        if (kind == 4)
+            return StoredPictures(*in);
         if (kind != 0)
-            return MakeFailure(-1, "演示服务器只提供服务中心的查询");
+            return MakeFailure(-1, "演示服务器只提供服务中心的查询和考生图片");
         Record centre(folder / "centres", std::to_string(in->Int()), "Centre");
         if (!centre.Found())
             return MakeFailure(-4, "未设置服务中心");
@@ -222,6 +224,25 @@ struct DemoFolder::State {
         r.Int(1).Text("").Text(centre.Text("flag", "0"));
         for (int i = 1; i <= 5; ++i)
             r.Text(centre.Text("centre" + std::to_string(i)));
+        return r;
+    }
+
+    // Kind 4: the page images of an examinee, files/pictures/<testh>_<kmh>_<ksh>/ in name order,
+    // sent without names; none when the folder is not there.
+    Reply StoredPictures(FieldReader& in) {
+        const int testh = in.Int();
+        const std::string kmh = in.Text();
+        const std::string ksh = in.Text();
+        const std::string name = std::to_string(testh) + "_" + kmh + "_" + ksh;
+        if (!CUtils::IsSafePathComponent(name))
+            return MakeFailure(-1, "考生号不正确");
+        const std::vector<fs::path> pages = SortedFiles(folder / "files" / "pictures" / name);
+        Reply r;
+        r.Int(1).Text("").Int(static_cast<int>(pages.size()));
+        for (const auto& page : pages) {
+            std::ifstream bytes(page, std::ios::binary);
+            r.File(HttpBytes(std::istreambuf_iterator<char>(bytes), std::istreambuf_iterator<char>()));
+        }
         return r;
     }
 
@@ -483,7 +504,8 @@ void DemoFolder::Install(MarkingServer& server) const {
             r.Int(1);
         return r;
     });
-    // The exam-site upload thread's examinee images.
+    // An examinee's images, from the exam-site upload thread or sent directly, are taken as
+    // stored; nothing is kept.
     server.Script("/suploadksdtk", Reply().Int(1).Text("上传成功"));
     // Uploaded files (a template from the template maker's upload screen, the settings screen's
     // files) are taken as stored; nothing is kept.

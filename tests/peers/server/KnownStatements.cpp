@@ -30,6 +30,9 @@ std::string ExamineeList(bool withSite, bool withRoom, ExamineeFilter filter) {
     case ExamineeFilter::NameLike:
         s += " and k.xm like ?";
         break;
+    case ExamineeFilter::Absent:
+        s += " and k.qkflag=1";
+        break;
     }
     return s + " order by k.zwh";
 }
@@ -183,7 +186,7 @@ std::vector<std::string> ComposedStatements() {
     for (bool site : {false, true})
         for (bool room : {false, true})
             for (auto f : {ExamineeFilter::None, ExamineeFilter::Scanned, ExamineeFilter::Unscanned,
-                           ExamineeFilter::AbsentScanned, ExamineeFilter::NameLike})
+                           ExamineeFilter::AbsentScanned, ExamineeFilter::NameLike, ExamineeFilter::Absent})
                 out.push_back(known::ExamineeList(site, room, f));
     for (bool room : {false, true})
         for (bool seat : {false, true})

@@ -14,7 +14,7 @@ const std::vector<std::string>& FixedStatements();
 
 // The composed statements, built from their pieces as the client must build them.
 namespace known {
-enum class ExamineeFilter { None, Scanned, Unscanned, AbsentScanned, NameLike };
+enum class ExamineeFilter { None, Scanned, Unscanned, AbsentScanned, NameLike, Absent };
 std::string ExamineeList(bool withSite, bool withRoom, ExamineeFilter filter);
 std::string FindExaminee(bool withRoom, bool bySeat, bool withSite);
 std::string CheckedExaminees(bool withFlag);
