@@ -8,9 +8,11 @@
 // run of the screen's end-of-run dialog ("继续扫描-F2") scans the measured pages. Per page it prints
 // the processor time of the whole process (user + system), that of the thread the page road runs on,
 // the wall time, the minor page faults, and the pages a minute while pages flow. Run on one core:
-//   taskset -c 3 bench_room_screen [--pages 60] [--dpi 200|300] [--type .tif|.jpg] [--dir <folder>]
+//   taskset -c 3 bench_room_screen [--pages 60] [--dpi 200|300] [--type .tif|.jpg] [--dir <folder>] [--keep
+//   1]
 // Without --type both types run, one after the other. The pages and the program folder live in a
-// fresh folder under --dir (default: the current folder), removed afterwards.
+// fresh folder under --dir (default: the current folder), removed afterwards unless --keep is 1 (to
+// compare the filed pages of two builds).
 #include "app/CMainFrame.h"
 #include "app/ScreenTable.h"
 #include "common/CMessage.h"
@@ -116,12 +118,16 @@ void renderPaper(const TMbTemplate& tpl, int examinee, const fs::path& folder, i
 
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const fs::path& parent) {
+    ScratchFolder(const fs::path& parent, bool keep) : keep_(keep) {
         std::random_device rd;
         path_ = fs::absolute(parent) / fmt::format("room-screen-bench-{}", rd());
         fs::create_directories(path_);
     }
     ~ScratchFolder() {
+        if (keep_) {
+            std::fprintf(stderr, "kept %s\n", path_.c_str());
+            return;
+        }
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
@@ -129,6 +135,7 @@ public:
 
 private:
     fs::path path_;
+    bool keep_;
 };
 
 struct Result {
@@ -136,8 +143,8 @@ struct Result {
     int pages = 0;
 };
 
-Result runRoom(const std::string& type, int pages, int dpi, const fs::path& parent) {
-    const ScratchFolder scratch(parent);
+Result runRoom(const std::string& type, int pages, int dpi, const fs::path& parent, bool keep) {
+    const ScratchFolder scratch(parent, keep);
     const fs::path home = scratch.path() / "home";
     const fs::path feeder = scratch.path() / "sheets";
     const fs::path waiting = scratch.path() / "waiting";
@@ -298,8 +305,8 @@ Result runRoom(const std::string& type, int pages, int dpi, const fs::path& pare
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr,
-                 "usage: bench_room_screen [--pages N] [--dpi 200|300] [--type .tif|.jpg] [--dir folder]\n");
+    std::fprintf(stderr, "usage: bench_room_screen [--pages N] [--dpi 200|300] [--type .tif|.jpg] [--dir "
+                         "folder] [--keep 1]\n");
     std::exit(2);
 }
 
@@ -310,6 +317,7 @@ int main(int argc, char** argv) {
     int dpi = 200;
     std::vector<std::string> types = {".tif", ".jpg"};
     fs::path dir = fs::current_path();
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -323,6 +331,8 @@ int main(int argc, char** argv) {
             types = {value};
         else if (arg == "--dir")
             dir = value;
+        else if (arg == "--keep")
+            keep = value == "1";
         else
             usage();
     }
@@ -331,7 +341,7 @@ int main(int argc, char** argv) {
     ui::UiApp::Ensure();
     try {
         for (const std::string& type : types) {
-            const Result r = runRoom(type, pages, dpi, dir);
+            const Result r = runRoom(type, pages, dpi, dir, keep);
             const double n = r.pages;
             std::printf("TYPE=%s %d pages at %d dpi: CPU %.1f ms/page (page thread %.1f), wall %.1f ms/page, "
                         "%.0f minor faults/page, %.0f pages/min\n",
