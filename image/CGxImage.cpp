@@ -3,6 +3,7 @@
 #include "image/GreyHistogram.h"
 #include "image/ImageHeader.h"
 #include "image/PageBufferPool.h"
+#include "image/TiffWrite.h"
 
 #include "platform/files/ReadFile.h"
 #include "platform/files/ReplaceFile.h"
@@ -349,12 +350,23 @@ int CGxImage::saveFile(const char* path, int quality) {
     const std::string ext = upperFileExtension(path);
     if (std::filesystem::path(path).extension().empty())
         return 0; // the writer chooses the format by the name's extension, and there is none
+    // A TIFF's bytes come from kept memory: a page saved twice is encoded once.
+    if (ext == "TIF") {
+        const TiffBytes tiff = encodeTiff(mat);
+        if (tiff.size == 0)
+            return 0;
+        return replaceFile(
+                   path,
+                   [&tiff](std::FILE* f) { return std::fwrite(tiff.data, 1, tiff.size, f) == tiff.size; })
+                   ? 1
+                   : 0;
+    }
     std::vector<int> params;
     if (ext == "JPG")
         params = {cv::IMWRITE_JPEG_QUALITY, quality};
     else if (ext == "PNG")
         params = {cv::IMWRITE_PNG_COMPRESSION, quality};
-    else if (ext != "TIF")
+    else
         return 0;
     // Encoded in memory first and put in place whole: a failed write (a full disk) leaves the image
     // that was there before.

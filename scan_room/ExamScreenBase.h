@@ -350,8 +350,8 @@ protected:
     void LogAbnormalSheet(const OMR& record);
     // Writes the shown page at a path; a failure is shown.
     ImageFolderRules::SaveImage SaveShownImage();
-    // A scanned page of TYPE ".tif" goes through a file of the run alone, so that it is
-    // recognised as it will be kept.
+    // A scanned page of TYPE ".tif" is recognised as a written and re-read TIFF gives it: the
+    // page itself for a plain TIFF, else through a file of the run alone.
     void RoundTripTif(HGLOBAL bitmap);
     // The shown page kept for the examinee (m_keptImage).
     void KeepShownImage();

@@ -508,7 +508,14 @@ int ExamScreenBase::PageHasFields(const std::string& pageText) const {
 }
 
 void ExamScreenBase::RoundTripTif(HGLOBAL bitmap) {
-    // The page goes through a file of this run alone, so that it is recognised as it will be kept.
+    // The page is recognised as it will be kept. A plain TIFF holds our 8-bit grey and colour
+    // pages exactly, and the page read back from one is the page as shown (the same matrix, rows
+    // and threshold): that needs no file. Only a page the view would not write as a plain TIFF of
+    // itself goes through a file of this run alone.
+    const bool plainTiff = m_image.GetImage() != nullptr && !m_image.m_scrambled &&
+                           !(m_image.m_saveAlternate && m_image.m_alternateImage);
+    if (plainTiff)
+        return;
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "tessal-page-XXXXXX.tif").string();
     const int fd = ec ? -1 : mkstemps(pattern.data(), 4);

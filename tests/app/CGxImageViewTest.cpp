@@ -3,6 +3,7 @@
 #include "app/CMyImageViewCtrl.h"
 #include "platform/ui/UiSurfaceView.h"
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/WinTypes.h"
 
 #include <QTest>
 #include <QWidget>
@@ -10,10 +11,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -215,6 +218,69 @@ TEST_F(AppTest, FilesPlainAndScrambled) {
     ASSERT_EQ(reader.LoadImageFile(f.Path("r.jpg")), 1);
     EXPECT_EQ(reader.GetImage()->getWidth(), 50);
     EXPECT_EQ(f.view.SaveImageRegion(500, 10, 600, 39, f.Path("r2.jpg"), "r2.jpg", 80, 0), -1);
+}
+
+// A scanned page written as a plain TIFF and read back is the page as it was loaded: the same
+// matrix, rows, threshold and depth. The scanning screens rely on it to recognise a ".tif" page
+// as it will be kept without writing and reading a file.
+TEST_F(AppTest, ScannedPagesReadBackFromTheirTiffAreThemselves) {
+    Fixture f;
+    cv::Mat noisy(211, 333, CV_8UC1);
+    cv::randu(noisy, cv::Scalar(0), cv::Scalar(256));
+    cv::Mat colour(97, 151, CV_8UC3);
+    cv::randu(colour, cv::Scalar::all(0), cv::Scalar::all(256));
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> dibs;
+    auto fromMat = [&](const std::string& what, const cv::Mat& m) {
+        std::unique_ptr<unsigned char[]> dib(CGxImage::matToDIB(m));
+        BITMAPINFOHEADER head;
+        std::memcpy(&head, dib.get(), sizeof head);
+        const std::size_t size = head.biSize + head.biClrUsed * 4 + head.biSizeImage;
+        dibs.emplace_back(what, std::vector<unsigned char>(dib.get(), dib.get() + size));
+    };
+    fromMat("grey page with padded rows", Page(1653, 301));
+    fromMat("grey noise", noisy);
+    fromMat("colour", colour);
+    fromMat("one pixel", cv::Mat(1, 1, CV_8UC1, cv::Scalar(77)));
+    fromMat("rows longer than a strip", Page(9001, 40));
+    // An 8-bit page whose colour table is not grey: its indices are its pixels.
+    fromMat("inverted table", Page(120, 90));
+    for (int i = 0; i < 256; ++i)
+        dibs.back().second[40 + 4 * i] = dibs.back().second[40 + 4 * i + 1] =
+            dibs.back().second[40 + 4 * i + 2] = static_cast<unsigned char>(255 - i);
+    // Black and white, 37 x 9.
+    {
+        std::vector<unsigned char> dib(40 + 8 + 8 * 9);
+        BITMAPINFOHEADER head;
+        head.biSize = 40;
+        head.biWidth = 37;
+        head.biHeight = 9;
+        head.biPlanes = 1;
+        head.biBitCount = 1;
+        std::memcpy(dib.data(), &head, sizeof head);
+        dib[44] = dib[45] = dib[46] = 255;
+        for (std::size_t i = 48; i < dib.size(); ++i)
+            dib[i] = static_cast<unsigned char>(i * 37 + 11);
+        dibs.emplace_back("black and white", dib);
+    }
+    for (const auto& [what, dib] : dibs) {
+        ASSERT_EQ(f.view.LoadDIB(dib.data()), 1) << what;
+        CGxImage& loaded = *f.view.GetImage();
+        const cv::Mat mat = loaded.getMat().clone();
+        const cv::Mat rows = CGxImage::imageAreaToMat(&loaded);
+        const auto shape = std::make_tuple(loaded.getWidth(), loaded.getHeight(), loaded.getBytesPerLine(),
+                                           loaded.bitCount, loaded.threshold, loaded.getState());
+        ASSERT_EQ(f.view.SaveImageFile(f.Path("page.tif"), 80), 1) << what;
+        f.view.ReleaseImage();
+        ASSERT_EQ(f.view.LoadImageFile(f.Path("page.tif")), 1) << what;
+        CGxImage& back = *f.view.GetImage();
+        EXPECT_EQ(std::make_tuple(back.getWidth(), back.getHeight(), back.getBytesPerLine(), back.bitCount,
+                                  back.threshold, back.getState()),
+                  shape)
+            << what;
+        EXPECT_EQ(back.getMat().type(), mat.type()) << what;
+        EXPECT_EQ(cv::norm(back.getMat(), mat, cv::NORM_INF), 0) << what;
+        EXPECT_EQ(cv::norm(CGxImage::imageAreaToMat(&back), rows, cv::NORM_INF), 0) << what;
+    }
 }
 
 TEST_F(AppTest, ScrambledReaderErrors) {

@@ -126,9 +126,10 @@ TEST_F(ScanViewSheetsTest, CropDefinitionFiles) {
     EXPECT_EQ(view->CropDefinitions()[1].spareInt, 7);
 }
 
-// ".tif" pages pass through a private file; when it cannot be written, each page is still
-// processed from its own scan.
-TEST_F(ScanViewSheetsTest, TifPagesWithAnUnwritableTemporaryFolder) {
+// ".tif" pages are recognised as their kept TIFF gives them without a file of their own: a
+// temporary folder that cannot be written changes nothing. The backup copy and the whole page
+// are one and the same file.
+TEST_F(ScanViewSheetsTest, TifPagesNeedNoTemporaryFile) {
     AnswerRoom12(FiveExaminees());
     CParam::TYPE = std::string(".tif");
     const std::string locked = home.file("locked");
@@ -137,11 +138,10 @@ TEST_F(ScanViewSheetsTest, TifPagesWithAnUnwritableTemporaryFolder) {
     const char* before = getenv("TMPDIR");
     const std::string saved = before ? before : "";
     setenv("TMPDIR", locked.c_str(), 1);
-    Feed({Page(0, "20260001"), Page(0, "20260002")});
+    const cv::Mat first = Page(0, "20260001");
+    Feed({first, Page(0, "20260002")});
     CScanView* view = OpenScreen();
     ASSERT_NE(view, nullptr);
-    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
-    driver.ExpectMessageBox(ui::IDOK, "保存图片失败");
     ExpectRunEnd(1033);
     {
         NoPermissionOverride asUser;
@@ -149,9 +149,17 @@ TEST_F(ScanViewSheetsTest, TifPagesWithAnUnwritableTemporaryFolder) {
     }
     before ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
     chmod(locked.c_str(), 0755);
+    EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "10");
     EXPECT_EQ(view->ExamineeList().GetItemText(1, CScanView::kColProgress), "10");
-    EXPECT_EQ(Names(RoomDir("backup")).size(), 2u);
+    const auto backups = Names(RoomDir("backup"));
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_TRUE(fs::is_empty(locked));
+    const cv::Mat kept = cv::imread(RoomDir("backup") + "/" + backups[0], cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(Bytes(CUtils::MakeImagePath(CParam::PICDIR.get(), ".tif", 2026, "01", "900001", "1")),
+              Bytes(RoomDir("backup") + "/" + backups[0]));
+    EXPECT_EQ(kept.type(), CV_8UC1);
+    EXPECT_EQ(kept.size(), first.size());
 }
 
 } // namespace
