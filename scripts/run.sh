@@ -100,6 +100,13 @@ case "${TESSAL_DEMO_LOGIN:-}" in
     # The exam-site screen opens after a ticket login whose rights carry its mode; uploads on.
     login_user=SITE
     sso_extra=$'UPLOAD=1\n'
+    # Its scanner feeds the demo sheets and, among them, a sheet with nothing filled in (both
+    # sides, the scan being two-sided), which fails for want of an examinee number and shows in
+    # the error list.
+    rm -rf "$demo/site-sheets"
+    cp -r "$demo/sheets" "$demo/site-sheets"
+    for n in 1 2; do cp "$demo/blank-cards/blank_$n.png" "$demo/site-sheets/26010199_$n.png"; done
+    scan_folder=site-sheets
     ;;
   template)
     login_user=MAKER
@@ -119,7 +126,7 @@ if [ -n "$login_user" ]; then
   )
 fi
 cat >"$demo/dsm.ini" <<EOF
-folder=$demo/${TESSAL_DEMO_SCAN:-sheets}
+folder=$demo/${TESSAL_DEMO_SCAN:-${scan_folder:-sheets}}
 default=图片文件夹
 EOF
 
@@ -297,6 +304,8 @@ sleep 2
 xdotool key --clearmodifiers F3
 if timeout 20 xdotool search --sync --onlyvisible --name '^选择试室$' >/dev/null 2>&1; then
   sleep 0.5
+  # The room edit shows 0: its text is replaced by the room number.
+  xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 1
   xdotool key --clearmodifiers Return
   sleep 1
