@@ -17,7 +17,6 @@
 #include <fmt/format.h>
 
 #include <QAbstractItemView>
-#include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -179,10 +178,7 @@ void CScanView::LayOut() {
                 {1320, 0.75, 1, 0.25},
                 {1349, 0, 1, 1},
                 {1034, 0, 1, 1}});
-    if (m_layout)
-        for (auto* label : Widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->text() == "查看指定页图片")
-                m_layout->Add(label, 0, 0, 0.25);
+    MovePageComboCaption(0.25);
 }
 
 void CScanView::LoadSubjects() {

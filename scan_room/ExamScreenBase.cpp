@@ -10,6 +10,8 @@
 #include "platform/ui/UiIds.h"
 #include "recognition/TMbTemplate.h"
 
+#include <QLabel>
+
 #include <cstdlib>
 
 ExamScreenBase::ExamScreenBase(int idd, const CUser& user, CMainFrame* frame)
@@ -24,6 +26,13 @@ void ExamScreenBase::SetUpImageControl() {
 void ExamScreenBase::LayOutForm(int top, int bottom, std::initializer_list<FormGrowLayout::Share> shares) {
     m_layout = FormGrowLayout::ForDialog(
         *this, top, bottom, [this] { ImageViewPlacement::FollowPlaceholder(m_image, *this, 1320); }, shares);
+}
+
+void ExamScreenBase::MovePageComboCaption(double right) {
+    if (m_layout)
+        for (auto* label : Widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == "查看指定页图片")
+                m_layout->Add(label, 0, 0, right);
 }
 
 void ExamScreenBase::SelectWholeRowsOfLists() {

@@ -330,6 +330,8 @@ protected:
     // The layout of the form between controls top and bottom (FormGrowLayout::ForDialog), the
     // image control kept over its placeholder.
     void LayOutForm(int top, int bottom, std::initializer_list<FormGrowLayout::Share> shares);
+    // The caption of the page combo 1483 (a static without an id) moves right with the combo.
+    void MovePageComboCaption(double right);
     // The full-row selection of the three lists, once they are subclassed.
     void SelectWholeRowsOfLists();
     // The hot keys (HotKeyRoute): handle takes a key press; any other key goes to the form.

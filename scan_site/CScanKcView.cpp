@@ -148,22 +148,28 @@ void CScanKcView::OnInitialUpdate() {
     sites.AddString("请选择考场");
     ui::UiDialog::OnInitialUpdate();
 
+    // Of the extra width the image lists take a quarter (their error messages can be read), the
+    // page view most, and the examinee list, whose fourteen columns the narrow design hides, the
+    // rest; the batch and statistics panes keep their width at the right.
     LayOutForm(1344, 137,
                {{1344, 1, 0},
                 {137, 1, 1},
-                {1347, 0, 1},
-                {1178, 0, 1},
+                {1347, 0.25, 1},
+                {1233, 0.25, 0},
+                {1178, 0.25, 1},
                 {1182, 0, 0, 0, 1},
                 {1209, 0, 0, 0, 1},
-                {1348, 1, 1},
-                {1320, 1, 1},
-                {1349, 0, 1, 1},
-                {1034, 0, 1, 1},
+                {1348, 0.45, 1, 0.25},
+                {1483, 0, 0, 0.25},
+                {1320, 0.45, 1, 0.25},
+                {1349, 0.3, 1, 0.7},
+                {1034, 0.3, 1, 0.7},
                 {1336, 0, 0, 1},
                 {1371, 0, 0, 1},
                 {1335, 0, 1, 1},
                 {1372, 0, 0, 1},
                 {1373, 0, 1, 1}});
+    MovePageComboCaption(0.25);
     SetUpImageControl();
     if (m_layout)
         m_layout->Apply();

@@ -118,7 +118,7 @@ void CScanKcView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
     }
     ShowDeliveredPage(bitmap);
     // The run's first page opens its batch, and so does a page that its batch has no number for.
-    if (SiteBatchRules::NextPageOpensBatch(m_pagesOfRun, m_runCounter - 1)) {
+    if (SiteBatchRules::NextPageOpensBatch(m_pagesOfRun, m_runCounter - 1, m_twoSided != 0)) {
         if (SelectedSite() != CReviewOwner::kNoSite) {
             if (!OpenNewBatch()) {
                 // No number could be handed out (shown): the run stops at this page rather than

@@ -47,8 +47,12 @@ int RebasedCounter(int batch, int pages) {
     return (100 + batch) * 1000 + std::clamp(pages, 0, kPagesPerBatch);
 }
 
-bool NextPageOpensBatch(int pagesOfRun, int runCounter) {
-    return pagesOfRun == 0 || RunPagesScanned(runCounter) >= kPagesPerBatch;
+int LastPageOfBatch(bool twoSided) {
+    return twoSided ? kPagesPerBatch - 1 : kPagesPerBatch;
+}
+
+bool NextPageOpensBatch(int pagesOfRun, int runCounter, bool twoSided) {
+    return pagesOfRun == 0 || RunPagesScanned(runCounter) >= LastPageOfBatch(twoSided);
 }
 
 std::string AddRelatedRoom(const std::string& cell, const std::string& room) {

@@ -28,9 +28,13 @@ int FirstRunCounter(int batch);
 // The counter that makes the pages already counted in a run belong to batch: (100 + batch) * 1000
 // + pages; pages beyond a batch's room are cut to it.
 int RebasedCounter(int batch, int pages);
+// The last page number a batch takes in a run: 999, or 998 when both sides are scanned, so that a
+// sheet's two sides lie in one batch and a front keeps an odd counter (the road reads even
+// counters as backs).
+int LastPageOfBatch(bool twoSided);
 // True when the page the run receives next opens a new batch: the run's first page, or a page that
-// would be number 1000 of the counter's batch.
-bool NextPageOpensBatch(int pagesOfRun, int runCounter);
+// would be numbered past the last page of the counter's batch.
+bool NextPageOpensBatch(int pagesOfRun, int runCounter, bool twoSided);
 
 // The related-rooms cell with room added after a ","; unchanged when room is already an item, or
 // empty.

@@ -103,6 +103,13 @@ case "${TESSAL_DEMO_LOGIN:-}" in
     # The stored pages of examinee 26010202 that the download from the server fetches.
     mkdir -p "$demo/server/files/pictures/2026_01_26010202"
     cp "$demo"/sheets/26010202_*.png "$demo/server/files/pictures/2026_01_26010202/"
+    # Its scanner feeds the demo sheets and, among them, a sheet with nothing filled in (both
+    # sides, the scan being two-sided), which fails for want of an examinee number and shows in
+    # the error list.
+    rm -rf "$demo/site-sheets"
+    cp -r "$demo/sheets" "$demo/site-sheets"
+    for n in 1 2; do cp "$demo/blank-cards/blank_$n.png" "$demo/site-sheets/26010199_$n.png"; done
+    scan_folder=site-sheets
     ;;
   template)
     login_user=MAKER
@@ -122,7 +129,7 @@ if [ -n "$login_user" ]; then
   )
 fi
 cat >"$demo/dsm.ini" <<EOF
-folder=$demo/${TESSAL_DEMO_SCAN:-sheets}
+folder=$demo/${TESSAL_DEMO_SCAN:-${scan_folder:-sheets}}
 default=图片文件夹
 EOF
 
@@ -307,6 +314,8 @@ sleep 2
 xdotool key --clearmodifiers F3
 if timeout 20 xdotool search --sync --onlyvisible --name '^选择试室$' >/dev/null 2>&1; then
   sleep 0.5
+  # The room edit shows 0: its text is replaced by the room number.
+  xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 20 1
   xdotool key --clearmodifiers Return
   sleep 1

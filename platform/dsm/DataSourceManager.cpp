@@ -70,7 +70,9 @@ DataSourceManager::~DataSourceManager() {
 }
 
 void DataSourceManager::startListing() {
-    if (!saneReady_ || listing_)
+    // A scan under way on another screen keeps SANE busy: the chooser then offers the devices
+    // known already, rather than list beside the scan or hold its pages up.
+    if (!saneReady_ || listing_ || saneScanning())
         return;
     if (listingThread_.joinable())
         listingThread_.join(); // finished: its listing was taken
@@ -83,6 +85,25 @@ void DataSourceManager::startListing() {
         listing->done = true;
         listing->finished.notify_all();
     });
+}
+
+void DataSourceManager::awaitListing() {
+    if (!listing_)
+        return;
+    std::unique_lock guard(listing_->mutex);
+    listing_->finished.wait(guard, [this] { return listing_->done; });
+}
+
+bool DataSourceManager::isSane(const DsmSource& source) {
+    return dynamic_cast<const SaneSource*>(&source) != nullptr;
+}
+
+bool DataSourceManager::saneScanning() const {
+    for (const auto& [id, app] : apps_)
+        for (const auto& [sourceId, source] : app.sources)
+            if (source->enabled() && isSane(*source))
+                return true;
+    return false;
 }
 
 bool DataSourceManager::adoptListing(bool wait) {
@@ -146,6 +167,8 @@ TW_UINT16 DataSourceManager::call(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UIN
         }
         return fail(app->second, TWCC_BADDEST);
     }
+    if (isSane(*source->second))
+        awaitListing();
     return sourceCall(app->second, *source->second, group, dat, msg, data);
 }
 
@@ -179,10 +202,15 @@ TW_UINT16 DataSourceManager::managerCall(TW_IDENTITY* origin, TW_UINT32 group, T
             return userSelect(app, identity);
         case MSG_OPENDS:
             return openSource(app, identity);
-        case MSG_CLOSEDS:
-            if (app.sources.erase(identity->Id) == 0)
+        case MSG_CLOSEDS: {
+            const auto source = app.sources.find(identity->Id);
+            if (source == app.sources.end())
                 return fail(app, TWCC_NODS);
+            if (isSane(*source->second))
+                awaitListing(); // closing releases the device
+            app.sources.erase(source);
             return TWRC_SUCCESS;
+        }
         default:
             break;
         }
@@ -210,6 +238,10 @@ TW_UINT16 DataSourceManager::openDsm(TW_IDENTITY* origin, TW_WINDOW* window) {
 }
 
 TW_UINT16 DataSourceManager::closeDsm(TW_UINT32 id) {
+    const auto app = apps_.find(id);
+    if (app != apps_.end() && std::any_of(app->second.sources.begin(), app->second.sources.end(),
+                                          [](const auto& entry) { return isSane(*entry.second); }))
+        awaitListing();
     apps_.erase(id); // closes the application's sources
     return TWRC_SUCCESS;
 }

@@ -57,6 +57,12 @@ private:
     // Takes the devices of a finished listing; with wait, waits for one under way first.
     // True when the known devices changed.
     bool adoptListing(bool wait);
+    // SANE is asked from one thread at a time: a call that reaches a device first waits for a
+    // listing under way to end (its devices are left for the chooser to take).
+    void awaitListing();
+    // True when a SANE device of any application is scanning; no listing starts then.
+    bool saneScanning() const;
+    static bool isSane(const DsmSource& source);
     static TW_INT32 refreshChooser(void* self, const TW_IDENTITY** sources, TW_INT32* count, TW_BOOL* done);
     TW_UINT16 managerCall(TW_IDENTITY* origin, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
     TW_UINT16 sourceCall(Application& app, DsmSource& source, TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg,

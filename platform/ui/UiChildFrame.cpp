@@ -4,7 +4,9 @@
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiMainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -20,6 +22,11 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         owner_.SendClose();
+    }
+    // The frame takes the focus when it is activated and none of its controls had it.
+    void focusInEvent(QFocusEvent* event) override {
+        QMdiSubWindow::focusInEvent(event);
+        owner_.FocusView();
     }
 
 private:
@@ -80,6 +87,16 @@ void UiChildFrame::InitialUpdateFrame() {
         return;
     initialUpdateDone_ = true;
     view_->OnInitialUpdate();
+}
+
+void UiChildFrame::FocusView() {
+    if (!IsWindow() || !view_ || view_->Widget() == nullptr)
+        return;
+    QWidget* form = view_->Widget();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == form || form->isAncestorOf(focus)))
+        return;
+    form->setFocus(Qt::OtherFocusReason);
 }
 
 void UiChildFrame::SetWindowText(const std::string& caption) {

@@ -53,6 +53,9 @@ private:
     UiChildFrame(UiMainFrame& main, std::unique_ptr<UiDialog> view);
     bool Create(QWidget* mdiArea);
     void InitialUpdateFrame();
+    // Puts the keyboard focus on the view's form unless it is inside it already, so that the
+    // screen's hot keys reach its key hook without a click into it.
+    void FocusView();
     // Destroys the windows without asking the view.
     void DestroyWindow();
 

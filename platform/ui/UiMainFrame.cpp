@@ -161,7 +161,12 @@ bool UiMainFrame::LoadFrame(int resourceId, const std::string& title) {
     window->resize(1024, 768);
     mdi_ = new QMdiArea(window);
     window->setCentralWidget(mdi_);
-    QObject::connect(mdi_, &QMdiArea::subWindowActivated, life_.get(), [this] { UpdateCommandUI(); });
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, life_.get(), [this](QMdiSubWindow* window) {
+        for (const auto& child : children_)
+            if (window != nullptr && child->Widget() == window)
+                child->FocusView();
+        UpdateCommandUI();
+    });
     BuildMenuBar(*menu);
     const auto present = [resourceId](const char* folder) {
         return !UiApp::FindResource(std::filesystem::path(folder) / (std::to_string(resourceId) + ".json"))

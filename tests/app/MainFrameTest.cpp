@@ -10,9 +10,11 @@
 #include "platform/ui/UiDialog.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTest>
 
 #include "platform/ui/UiLayout.h"
 
@@ -185,6 +187,23 @@ TEST_F(MainFrameTest, ChildWindowsCascadeMinimiseAndAreListedInTheWindowMenu) {
         EXPECT_GE(child->Widget()->height(), 200);
     }
     ui::UiScreenshot::Save(frame.Widget(), "main-frame-tiled");
+}
+
+// The screen brought to the front has the keyboard, so its hot keys reach it without a click.
+TEST_F(MainFrameTest, TheScreenBroughtToTheFrontHasTheKeyboard) {
+    frame.Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.Widget()));
+    const auto hasKeyboard = [](ui::UiChildFrame* child) {
+        QWidget* form = child->GetActiveView()->Widget();
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == form || form->isAncestorOf(focus));
+    };
+    frame.ChooseMenuCommand(kCmdRoomScan);
+    EXPECT_TRUE(hasKeyboard(frame.ScreenFrame(Screen::RoomScan)));
+    frame.ChooseMenuCommand(kCmdCheck);
+    EXPECT_TRUE(hasKeyboard(frame.ScreenFrame(Screen::Check)));
+    frame.ChooseMenuCommand(kCmdRoomScan);
+    EXPECT_TRUE(hasKeyboard(frame.ScreenFrame(Screen::RoomScan)));
 }
 
 TEST_F(MainFrameTest, ClosingAScanningScreenAsksItsView) {

@@ -100,11 +100,8 @@ TEST_F(StartupTest, PasswordLoginWithAnExamOpensTheRoomScreenWithPanesFilled) {
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kLoginTimePane).rfind("登录时间:", 0), 0u);
     EXPECT_EQ(Pane(*frame, CMyStatusBar::kMakerPane), "澄岚软件");
     EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
-    // Pictured at a common screen size (the test screen is smaller).
-    frame->Widget()->showNormal();
-    frame->Widget()->resize(1280, 800);
-    ui::UiApp::PumpMessages();
-    ui::UiScreenshot::Save(frame->Widget(), "mainframe-after-login");
+    // (The picture of the main frame after login is taken where the real room screen is plugged
+    // in: the scan_room tests' password login.)
     // The lower layers' messages reach the operator as message boxes.
     Driver().ExpectMessageBox(ui::IDOK, "保存文件失败");
     CMessage::Show("保存文件失败");

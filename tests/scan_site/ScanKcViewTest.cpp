@@ -1,5 +1,6 @@
 #include "ScanKcViewFixture.h"
 
+#include "review/COverConfirmDLG.h"
 #include "scan_site/SiteBatchRules.h"
 #include "tests/app/ReadOnlyFolder.h"
 #include "tests/peers/server/DemoFolder.h"
@@ -274,4 +275,102 @@ TEST_F(ScanViewSheetsTest, SiteRunAgainstTheDemoServersData) {
     EXPECT_EQ(view->StatisticsList().GetItemText(1, 3), "1");
     EXPECT_EQ(view->BatchList().GetItemText(0, 3), "1,2");
     Shoot(*view, "site-scan-188-demo-run");
+}
+
+// A page of batch 2 processed again while the totals row is selected: the confirmed overwrite
+// keeps its new and old copies and its log copy in batch 2's folders, not in those of the row.
+TEST_F(ScanKcViewTest, AnOverwriteFromTheTotalsRowIsKeptInThePagesBatch) {
+    AnswerSites(1);
+    const Examinee& first = examinees[0];
+    Feed({Page(0, first.shown)});
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    ExpectBatchEnd(1033);
+    view->PressButton(1002);
+    ASSERT_EQ(view->GetSelectedBatchNo(), 1);
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 0);
+
+    // The same page again, other answers: filed as an error of batch 2.
+    const TMbPage& page = *tpl->page(0);
+    RenderOptions o;
+    o.fills = SheetRenderer::fillsForText(*page.findGroup("KSH"), first.shown);
+    for (auto& f : SheetRenderer::fillsForAnswers(*page.findGroup("S#1-5"), {"B", "B", "B", "B", "B"}))
+        o.fills.push_back(f);
+    Feed({SheetRenderer::render(*tpl, 0, o)});
+    ExpectBatchEnd(1033);
+    view->PressButton(1002);
+    ASSERT_EQ(view->GetSelectedBatchNo(), 2);
+    ASSERT_EQ(Names(SiteDir("pc_2/error")).size(), 2u);
+
+    CSortListCtrl& batches = view->BatchList();
+    const int totals = batches.GetItemCount() - 1;
+    ASSERT_EQ(batches.GetItemText(totals, 0), SiteBatchRules::kTotalsRow);
+    batches.SelectRow(totals);
+    view->OnBatchListClick(totals);
+    ASSERT_EQ(view->GetSelectedBatchNo(), 0);
+    view->RefreshErrorList();
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 1);
+    driver.ExpectDialog(COverConfirmDLG::IDD, [](ui::UiDialog& d) { d.PressButton(ui::IDOK); });
+    view->ErrorList().SelectRow(0);
+    view->PressButton(1181);
+
+    const std::vector<std::string> over = Names(SiteDir("pc_2/over/" + first.storage));
+    ASSERT_EQ(over.size(), 2u);
+    EXPECT_NE(over[0].find("-new-"), std::string::npos) << over[0];
+    EXPECT_NE(over[1].find("-old-"), std::string::npos) << over[1];
+    for (const char* wrong : {"pc_0", "pc_1", "pc_-1"})
+        EXPECT_FALSE(fs::exists(SiteDir(std::string(wrong) + "/over"))) << wrong;
+    EXPECT_TRUE(Names(SiteDir("pc_2/error")).empty());
+}
+
+// A run of 1001 pages goes on in a new batch once its batch is full, and every page lies in the
+// folder of the batch its name gives. Two-sided, a batch ends with a back, so each front keeps an
+// odd counter: fronts and backs differ in height here, so a side read as the other one shows.
+TEST_F(ScanKcViewTest, ALongRunGoesOnInTheNextBatch) {
+    AnswerSites(1);
+    const cv::Mat front(60, 40, CV_8UC1, cv::Scalar(255));
+    const cv::Mat back(70, 40, CV_8UC1, cv::Scalar(255));
+    const std::string frontFile = (fs::path(sheets()).parent_path() / "front.png").string();
+    const std::string backFile = (fs::path(sheets()).parent_path() / "back.png").string();
+    ASSERT_TRUE(cv::imwrite(frontFile, front));
+    ASSERT_TRUE(cv::imwrite(backFile, back));
+    CScanKcView* view = nullptr;
+    for (const bool twoSided : {false, true}) {
+        SCOPED_TRACE(twoSided ? "two-sided" : "one-sided");
+        CParam::SCANTYPE = twoSided ? 1 : 0;
+        fs::remove_all(sheets());
+        fs::create_directories(sheets());
+        for (int n = 1; n <= 1001; ++n)
+            fs::create_hard_link(n % 2 == 1 ? frontFile : backFile,
+                                 fmt::format("{}/sheet-{:04}.png", sheets(), n));
+        if (view == nullptr)
+            view = OpenSite();
+        ASSERT_NE(view, nullptr);
+        const int firstBatch = twoSided ? 3 : 1;
+        ExpectBatchEnd(1033);
+        view->PressButton(1002);
+        EXPECT_EQ(view->GetSelectedBatchNo(), firstBatch + 1);
+
+        const int last = twoSided ? 998 : 999;
+        int pages = 0;
+        for (int batch : {firstBatch, firstBatch + 1}) {
+            const std::string folder = SiteDir(fmt::format("pc_{}/error", batch));
+            int images = 0;
+            for (const std::string& name : Names(folder)) {
+                if (name.size() < 4 || name.substr(name.size() - 4) != ".jpg")
+                    continue;
+                ++images;
+                EXPECT_EQ(SiteBatchRules::BatchFromFileName(name), batch) << name;
+                const int counter = CUtils::ToInt(name.substr(name.find('_') + 1));
+                const cv::Mat image = cv::imread(folder + "/" + name, cv::IMREAD_GRAYSCALE);
+                ASSERT_FALSE(image.empty()) << name;
+                if (twoSided) {
+                    EXPECT_EQ(image.rows, counter % 2 == 1 ? front.rows : back.rows) << name;
+                }
+            }
+            EXPECT_EQ(images, batch == firstBatch ? last : 1001 - last) << batch;
+            pages += images;
+        }
+        EXPECT_EQ(pages, 1001);
+    }
 }

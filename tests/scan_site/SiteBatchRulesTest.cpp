@@ -38,14 +38,23 @@ TEST(SiteBatchRules, CountersCarryTheBatchAndThePagesOfTheRun) {
     }
 }
 
-TEST(SiteBatchRules, PageThousandOfABatchOpensTheNextOne) {
+TEST(SiteBatchRules, APagePastTheLastOfABatchOpensTheNextOne) {
     // The first page of a run opens a batch; so does the page after page 999, so that no page is
-    // numbered into the next batch's range.
-    EXPECT_TRUE(NextPageOpensBatch(0, 1000));
-    EXPECT_FALSE(NextPageOpensBatch(1, 101001));
-    EXPECT_FALSE(NextPageOpensBatch(998, 101998));
-    EXPECT_TRUE(NextPageOpensBatch(999, 101999));
-    EXPECT_FALSE(NextPageOpensBatch(1000, 102001));
+    // numbered into the next batch's range. Two-sided, a batch ends after page 998, a back, so the
+    // next front opens the new batch as its page 1 and keeps an odd counter.
+    const struct {
+        int pagesOfRun, counter;
+        bool twoSided, opens;
+    } cases[] = {
+        {0, 1000, false, true},     {1, 101001, false, false},    {998, 101998, false, false},
+        {999, 101999, false, true}, {1000, 102001, false, false}, {0, 1000, true, true},
+        {997, 101997, true, false}, {998, 101998, true, true},    {999, 102001, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextPageOpensBatch(c.pagesOfRun, c.counter, c.twoSided), c.opens)
+            << c.counter << (c.twoSided ? " two-sided" : "");
+    EXPECT_EQ(LastPageOfBatch(false) % 2, 1);
+    EXPECT_EQ(LastPageOfBatch(true) % 2, 0);
     EXPECT_EQ(BatchFromCounter(RebasedCounter(2, 1)), 2);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,13 @@ public:
             me->firstOffered.clear();
             for (TW_INT32 i = 0; i < n; ++i)
                 me->firstOffered.emplace_back(list[i].ProductName);
+            if (me->duringChoice)
+                me->duringChoice();
             TW_BOOL done = 0;
-            while (refresh) {
+            for (bool first = true; refresh; first = false) {
                 refresh(listing, &list, &n, &done);
+                if (first)
+                    me->firstDone = done;
                 if (done)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -184,6 +189,10 @@ public:
 
     TW_IDENTITY app;
     TW_IDENTITY source;
+    // (After the identities, which keep the alignment the manager's calls expect of them.)
+    // Runs inside the chooser before it refreshes, as the chooser's modal loop dispatches other work.
+    std::function<void()> duringChoice;
+    TW_BOOL firstDone = 0; // the chooser's first refresh found the listing ended
 
 private:
     void* library_ = nullptr;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tests/platform/dsm/DsmHarness.h"
+#include "tests/platform/dsm/SaneCallProbe.h"
 
 using namespace dsmtest;
 
@@ -107,4 +108,50 @@ TEST(SaneSource, CapabilitiesTheDeviceLacksAreRefused) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].header().biBitCount, 24);
     EXPECT_EQ(pages[0].header().biClrUsed, 0u);
+}
+
+// Two screens, one scanning with the device and one opening the chooser: SANE is never asked for
+// its devices while the device is in use. A scan started while the chooser's listing runs waits
+// for it to end; a chooser opened while a scan runs offers the devices known and lists nothing.
+TEST(SaneSource, AListingNeverRunsBesideAScanOfAnotherScreen) {
+    Scratch scratch;
+    Manager scanning;
+    openTestDevice(scanning);
+    ASSERT_EQ(scanning.setCap(ICAP_XRESOLUTION, 20), TWRC_SUCCESS);
+    ASSERT_EQ(scanning.setCap(CAP_XFERCOUNT, 2, TWTY_INT16), TWRC_SUCCESS);
+    Manager choosing;
+    choosing.open();
+    saneprobe::overlaps = 0;
+    saneprobe::listingDelayMs = 300;
+    std::vector<Manager::Page> pages;
+    choosing.duringChoice = [&] {
+        ASSERT_EQ(scanning.enable(), TWRC_SUCCESS);
+        EXPECT_EQ(scanning.transferAll(pages), TWRC_SUCCESS);
+    };
+    TW_IDENTITY identity{};
+    EXPECT_EQ(choosing.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_EQ(saneprobe::overlaps, 0);
+    EXPECT_EQ(choosing.offered, (std::vector<std::string>{"test:0", "图片文件夹"}));
+
+    // The scan is still on (its source enabled): the next chooser lists nothing.
+    const int listings = saneprobe::listings;
+    choosing.duringChoice = nullptr;
+    EXPECT_EQ(choosing.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(saneprobe::listings, listings);
+    EXPECT_EQ(choosing.firstDone, 1);
+    EXPECT_EQ(choosing.firstOffered, (std::vector<std::string>{"test:0", "图片文件夹"}));
+
+    // Closing the device while a chooser lists waits for the listing too.
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(scanning.call(&scanning.source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui),
+              TWRC_SUCCESS);
+    choosing.duringChoice = [&] {
+        EXPECT_EQ(scanning.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &scanning.source),
+                  TWRC_SUCCESS);
+    };
+    EXPECT_EQ(choosing.call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_GT(saneprobe::listings, listings);
+    EXPECT_EQ(saneprobe::overlaps, 0);
+    saneprobe::listingDelayMs = 0;
 }

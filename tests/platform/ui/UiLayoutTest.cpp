@@ -73,7 +73,7 @@ TEST_F(UiTest, AcceleratorsAndStrings) {
 // at the height it takes), none crosses a group's border, and inside a group every control sits
 // below its caption.
 TEST_F(UiTest, LayoutsKeepControlsApartAndOffGroupCaptions) {
-    for (int id : {101, 137, 142, 146, 153, 154, 155, 163}) {
+    for (int id : {101, 137, 142, 146, 153, 154, 155, 163, 164, 188, 194}) {
         SCOPED_TRACE("layout " + std::to_string(id));
         auto spec = UiLayout::LoadDialog(id);
         ASSERT_TRUE(spec);
