@@ -19,15 +19,13 @@
 
 #include <algorithm>
 
-class ZyScanViewTest : public ScanScreenTest {
+// The homework screen with the card template in the program folder and cards to render.
+class ZyScreenTest : public ScanScreenTest {
 protected:
     void SetUp() override {
         ScanScreenTest::SetUp();
-        user.userid = "T01";
         user.km.testh = 0;
         user.km.kmh = "02";
-        // The set of the single-sign-on preset: subject 02, set T15 of 2013年5班, five questions.
-        user.kmh = "02_T15_3301_12_2013_5_5";
         CParam::TYPE = std::string(".jpg");
         CParam::SHOWUI = 0;
         CParam::SCANTYPE = 0;
@@ -36,7 +34,56 @@ protected:
         fs::copy_file(supportTemplatePath("kwzy.mb"), path, fs::copy_options::overwrite_existing);
         tpl = loadTemplateFile(path);
         ASSERT_TRUE(tpl);
+    }
+    CZyScanView* OpenScreen() { return Open<CZyScanView>(Screen::HomeworkScan, kCmdHomeworkScan); }
 
+    // Side index (0 front, 1 back) of a card: the seat and page number (front only) and one score
+    // per question from the first box.
+    cv::Mat Card(int side, const std::string& seat, const std::string& zypno,
+                 const std::vector<std::string>& scores, bool upsideDown = false) const {
+        const TMbPage& page = *tpl->page(side);
+        RenderOptions o;
+        o.upsideDown = upsideDown;
+        if (side == 0) {
+            o.fills = SheetRenderer::fillsForText(*page.findGroup("ZWH"), seat);
+            for (auto& f : SheetRenderer::fillsForText(*page.findGroup("zypno"), zypno))
+                o.fills.push_back(f);
+        }
+        for (std::size_t k = 0; k < scores.size(); ++k)
+            for (auto& f :
+                 SheetRenderer::fillsForAnswers(*page.findGroup(fmt::format("F#{}", k + 1)), {scores[k]}))
+                o.fills.push_back(f);
+        return SheetRenderer::render(*tpl, side, o);
+    }
+    void Feed(const std::vector<cv::Mat>& pages) {
+        fs::remove_all(sheets());
+        fs::create_directories(sheets());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            ASSERT_TRUE(cv::imwrite(fmt::format("{}/card-{:02}.png", sheets(), i + 1), pages[i]));
+    }
+    // A scan run through button 1002, ended by its statistics box.
+    void Scan(CZyScanView& view) {
+        driver.ExpectMessageBox(ui::IDOK, "当次扫描页数");
+        view.PressButton(1002);
+    }
+    static std::vector<std::string> Row(CSortListCtrl& list, int row) {
+        std::vector<std::string> texts;
+        for (int c = 0; c < list.GetColumnCount(); ++c)
+            texts.push_back(list.GetItemText(row, c));
+        return texts;
+    }
+
+    std::unique_ptr<TMbTemplate> tpl;
+};
+
+// The double knowing the teacher T01 with class 2013年5班 of term 12, five students and two sets;
+// the teacher logged in with the preset of set T15 (five questions).
+class ZyScanViewTest : public ZyScreenTest {
+protected:
+    void SetUp() override {
+        ZyScreenTest::SetUp();
+        user.userid = "T01";
+        user.kmh = "02_T15_3301_12_2013_5_5";
         peers::TeacherInfo info;
         info.questionSet.sxh = 1;
         info.questionSet.xxh = 3301;
@@ -77,39 +124,7 @@ protected:
         return *std::find_if(all.begin(), all.end(),
                              [&](const std::string& s) { return s.find(part) != s.npos; });
     }
-    CZyScanView* OpenScreen() { return Open<CZyScanView>(Screen::HomeworkScan, kCmdHomeworkScan); }
-
-    // Side index (0 front, 1 back) of a card: the seat and page number (front only) and one score
-    // per question from the first box.
-    cv::Mat Card(int side, const std::string& seat, const std::string& zypno,
-                 const std::vector<std::string>& scores, bool upsideDown = false) const {
-        const TMbPage& page = *tpl->page(side);
-        RenderOptions o;
-        o.upsideDown = upsideDown;
-        if (side == 0) {
-            o.fills = SheetRenderer::fillsForText(*page.findGroup("ZWH"), seat);
-            for (auto& f : SheetRenderer::fillsForText(*page.findGroup("zypno"), zypno))
-                o.fills.push_back(f);
-        }
-        for (std::size_t k = 0; k < scores.size(); ++k)
-            for (auto& f :
-                 SheetRenderer::fillsForAnswers(*page.findGroup(fmt::format("F#{}", k + 1)), {scores[k]}))
-                o.fills.push_back(f);
-        return SheetRenderer::render(*tpl, side, o);
-    }
     static cv::Mat BlankPage() { return cv::Mat(1754, 1240, CV_8UC1, cv::Scalar(250)); }
-    void Feed(const std::vector<cv::Mat>& pages) {
-        fs::remove_all(sheets());
-        fs::create_directories(sheets());
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            ASSERT_TRUE(cv::imwrite(fmt::format("{}/card-{:02}.png", sheets(), i + 1), pages[i]));
-    }
-    // A scan run through button 1002, ended by its statistics box.
-    void Scan(CZyScanView& view) {
-        driver.ExpectMessageBox(ui::IDOK, "当次扫描页数");
-        view.PressButton(1002);
-    }
-
     static std::string SetDir(const std::string& leaf) {
         return fmt::format("{}/12/3301/2013/02/5/T15/{}", CParam::PICDIR.get(), leaf);
     }
@@ -131,12 +146,6 @@ protected:
             return "<none>";
         return value;
     }
-    static std::vector<std::string> Row(CSortListCtrl& list, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < list.GetColumnCount(); ++c)
-            texts.push_back(list.GetItemText(row, c));
-        return texts;
-    }
     // The messages of the error folder's side files, in name order.
     static std::vector<std::string> ErrorMessages() {
         std::vector<std::string> texts;
@@ -146,6 +155,5 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<TMbTemplate> tpl;
     peers::QueryRows roster;
 };

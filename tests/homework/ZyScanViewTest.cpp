@@ -3,6 +3,7 @@
 #include "homework/HomeworkRules.h"
 #include "scan_room/RowColours.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/peers/server/DemoFolder.h"
 
 #include <QComboBox>
 
@@ -273,4 +274,45 @@ TEST_F(ZyScanViewTest, ScannerSetUpFollowsTheSettings) {
         EXPECT_EQ(setup.setFilter && setup.filter >= 0 && setup.filter <= 3, c.setFilter) << c.filter;
         EXPECT_FALSE(setup.duplex);
     }
+}
+
+TEST_F(ZyScreenTest, DemoTeacherScansTheDemoClass) {
+    TempDir data;
+    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
+    peers::DemoFolder folder;
+    std::string error;
+    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+    folder.Install(*server);
+    user.userid = "TEACHER";
+    user.kmh = "02"; // a password login brings no preset
+    CParam::SCANTYPE = 1;
+    // The demo cards: both sides of seats 1 and 2, as the run command renders them.
+    Feed({Card(0, "01", "1", {"2", "2", "1"}), Card(1, "", "", {"2", "2", "1"}),
+          Card(0, "02", "1", {"1", "2", "0"}), Card(1, "", "", {"1", "2", "0"})});
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDlgItemText(1099), "02.数学");
+    EXPECT_EQ(view->GetDlgItemText(1425), "T15");
+    ASSERT_EQ(view->StudentList().GetItemCount(), 6);
+    EXPECT_EQ(view->StudentList().GetItemText(0, CZyScanView::kColName), "李明");
+
+    driver.ExpectDialog(211, [&](ui::UiDialog& d) {
+        auto& dlg = dynamic_cast<CSelTTDlg&>(d);
+        ASSERT_EQ(dlg.SetList().GetItemCount(), 2);
+        Shoot(d, "homework-demo-question-sets");
+        dlg.OnSetDblClk(0);
+    });
+    view->PressButton(1421);
+    EXPECT_EQ(view->QuestionSet().sts, 6);
+    EXPECT_EQ(view->QuestionSet().xdh, 12);
+    Scan(*view);
+    CSortListCtrl& students = view->StudentList();
+    EXPECT_EQ(Row(students, 0),
+              (std::vector<std::string>{"1", "20130501", "李明", "2", "扫描完成", "",
+                                        "1=2,1,1;2=2,1,1;3=1,1,2;4=2,1,1;5=2,1,1;6=1,1,2"}));
+    EXPECT_EQ(students.GetItemText(1, CZyScanView::kColProblem), "");
+    EXPECT_EQ(students.GetItemText(2, CZyScanView::kColState), "未扫描");
+    students.SelectRow(0);
+    view->ShowStudent(0);
+    Shoot(*view, "homework-demo-run");
 }
