@@ -246,7 +246,8 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   import -window root "${shot%.png}-run-end.png"
   xdotool key --clearmodifiers Return
   sleep 1
-  xdotool mousemove 603 142 sleep 0.3 click 1
+  # The student list stands right of the card image, moved by the screen's extra width.
+  xdotool mousemove 740 146 sleep 0.3 click 1
   sleep 2
   import -window root "${shot%.png}-homework.png"
   echo "run: screenshots in $shot, ${shot%.png}-sets.png, ${shot%.png}-run-end.png and ${shot%.png}-homework.png"
