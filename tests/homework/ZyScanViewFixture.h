@@ -119,32 +119,9 @@ protected:
             roster.push_back({std::to_string(seat), fmt::format("S{}", seat), fmt::format("学生{}", seat)});
     }
 
-    static std::string Fixed(const std::string& part) {
-        const auto& all = peers::FixedStatements();
-        return *std::find_if(all.begin(), all.end(),
-                             [&](const std::string& s) { return s.find(part) != s.npos; });
-    }
     static cv::Mat BlankPage() { return cv::Mat(1754, 1240, CV_8UC1, cv::Scalar(250)); }
     static std::string SetDir(const std::string& leaf) {
         return fmt::format("{}/12/3301/2013/02/5/T15/{}", CParam::PICDIR.get(), leaf);
-    }
-    static std::vector<std::string> Names(const std::string& folder) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(folder, ec))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    static std::string SideText(const std::string& path, const std::string& key) {
-        CIniFile ini;
-        const auto slash = path.rfind('/');
-        ini.SetFolder(path.substr(0, slash));
-        ini.SetFileName(path.substr(slash + 1));
-        std::string value;
-        if (ini.OpenRead() == 0 || ini.ReadString("MSG", key, value) == 0)
-            return "<none>";
-        return value;
     }
     // The messages of the error folder's side files, in name order.
     static std::vector<std::string> ErrorMessages() {

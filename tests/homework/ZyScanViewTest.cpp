@@ -151,6 +151,23 @@ TEST_F(ZyScanViewTest, OneSidedRunFilesCardsQuestionsAndFailures) {
     EXPECT_TRUE(Entries(view->GetDlgItem(1483).Widget()).empty());
 }
 
+TEST_F(ZyScanViewTest, EarlierCardPageRenumbersTheLaterOnesCuts) {
+    Feed({Card(0, "01", "2", {"1", "0"}), Card(0, "01", "1", {"2", "2", "2"})});
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    Scan(*view);
+    const XS_ZYK card = view->Cards().at("S1");
+    ASSERT_EQ(card.GetPageCount(), 2);
+    EXPECT_EQ(card.pages[0].zypno, "1");
+    EXPECT_EQ(card.pages[1].startNo, 4);
+    EXPECT_EQ(view->StudentList().GetItemText(0, CZyScanView::kColScores),
+              "1=2,1,1;2=2,1,1;3=2,1,1;4=1,1,2;5=0,1,2");
+    EXPECT_EQ(view->StudentList().GetItemText(0, CZyScanView::kColState), "扫描完成");
+    EXPECT_EQ(Names(SetDir("zyk/S1")), (std::vector<std::string>{"S1_1.jpg", "S1_2.jpg"}));
+    EXPECT_EQ(Names(SetDir("cqk/S1")), (std::vector<std::string>{"S1_1_1.jpg", "S1_2_1.jpg", "S1_3_1.jpg",
+                                                                 "S1_4_1.jpg", "S1_5_1.jpg"}));
+}
+
 TEST_F(ZyScanViewTest, TwoSidedRunPairsTheSidesOfEachSheet) {
     CParam::SCANTYPE = 1;
     Feed({// upright sheet of seat 1, card pages 1 and 2
