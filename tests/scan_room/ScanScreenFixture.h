@@ -6,9 +6,9 @@
 #include "ScanRoomDialogFixture.h"
 
 #include "app/CMainFrame.h"
+#include "common/CIniFile.h"
 #include "common/CMessage.h"
 #include "platform/ui/UiChildFrame.h"
-#include "common/CIniFile.h"
 #include "tests/common/TestFiles.h"
 #include "tests/peers/server/KnownStatements.h"
 
