@@ -257,6 +257,23 @@ TEST_F(ZyScanViewTest, NamesThatCannotBeFoldersAreRefused) {
     EXPECT_FALSE(fs::exists(CParam::PICDIR.get() + "/12/3301/2013/T"));
 }
 
+TEST_F(ZyScanViewTest, ScanRunNeedsStudentsAndASet) {
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    TT set = view->QuestionSet();
+    set.tth.clear();
+    ASSERT_TRUE(view->SetQuestionSet(set));
+    driver.ExpectMessageBox(ui::IDOK, "请选择套题");
+    view->PressButton(1002);
+    roster.clear();
+    set.tth = "T15";
+    ASSERT_TRUE(view->SetQuestionSet(set));
+    EXPECT_EQ(view->StudentList().GetItemCount(), 0);
+    driver.ExpectMessageBox(ui::IDOK, "没有学生需要扫描");
+    view->PressButton(1002);
+    EXPECT_TRUE(view->RunSummary().empty());
+}
+
 TEST_F(ZyScanViewTest, ScannerSetUpFollowsTheSettings) {
     CZyScanView* view = OpenScreen();
     ASSERT_NE(view, nullptr);
