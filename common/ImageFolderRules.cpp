@@ -153,6 +153,19 @@ bool WriteErrorPair(const std::string& folder, const std::string& base, const st
     return ini.Close() != 0 && image;
 }
 
+bool WriteWholeErrorPair(const std::string& folder, const std::string& base, const std::string& ext, int ssxh,
+                         int scanxh, const std::string& message, const SaveImage& save) {
+    if (WriteErrorPair(folder, base, ext, ssxh, scanxh, message, save))
+        return true;
+    // Half a pair shows nothing true: neither an image without its message nor the other way.
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::remove(folder + "/" + base + ext, ec);
+        fs::remove(folder + "/" + base + ".ini", ec);
+    }
+    return false;
+}
+
 FiledPage FileFailedPage(const std::string& scan, const std::string& error, const std::string& fileName,
                          const std::string& ext, const std::string& message, const SaveImage& save) {
     std::string reason;
@@ -165,13 +178,9 @@ FiledPage FileFailedPage(const std::string& scan, const std::string& error, cons
     else
         base = fs::path(fileName).stem().string();
     const std::string scanPath = scan + "/" + fileName;
-    if (!WriteErrorPair(error, base, ext, ssxh, scanxh, message, save)) {
-        std::error_code ec;
-        fs::remove(error + "/" + base + ext, ec);
-        fs::remove(error + "/" + base + ".ini", ec);
+    if (!WriteWholeErrorPair(error, base, ext, ssxh, scanxh, message, save))
         return {Filed::NotWritten,
                 fmt::format("错误图片保存失败,图片仍在扫描文件夹中:\n{}\n{}", scanPath, OneLine(message))};
-    }
     std::error_code ec;
     if (!fs::remove(scanPath, ec) && ec)
         return {Filed::NotRemoved, fmt::format("删除文件失败:\n{}\n{}", scanPath, ec.message())};

@@ -58,6 +58,10 @@ using SaveImage = std::function<bool(const std::string& path)>;
 bool WriteErrorPair(const std::string& folder, const std::string& base, const std::string& ext, int ssxh,
                     int scanxh, const std::string& message, const SaveImage& save);
 
+// WriteErrorPair, and when it fails neither half of the pair is left behind.
+bool WriteWholeErrorPair(const std::string& folder, const std::string& base, const std::string& ext, int ssxh,
+                         int scanxh, const std::string& message, const SaveImage& save);
+
 // A failed page of the "scan" folder filed as an error image. The error copy keeps the page's
 // numbers, or the page's own name when it carries none, so that two such pages never share one;
 // the page leaves "scan" only once its error copy is on disk, and a half-written copy is removed.

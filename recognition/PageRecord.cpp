@@ -15,6 +15,13 @@ std::array<int, 5> RecognitionOptions() {
             0};
 }
 
+std::vector<OMRAnswerEntry> AnswerEntriesOf(const TPaperPage& page) {
+    std::vector<OMRAnswerEntry> entries;
+    for (const auto& [key, a] : page.answers)
+        entries.push_back({key, a.omrType, a.status, a.answer, a.message});
+    return entries;
+}
+
 OMR RecognizePageRecord(TMbTemplate* tpl, TImageArea& image, int pageHint,
                         const std::array<int, 5>& options) {
     OMR record;
@@ -34,10 +41,8 @@ OMR RecognizePageRecord(TMbTemplate* tpl, TImageArea& image, int pageHint,
     }
     countMarkedGroups(page.get());
     evaluateAnswers(page.get());
-    std::vector<OMRAnswerEntry> entries;
-    for (const auto& [key, a] : page->answers)
-        entries.push_back({key, a.omrType, a.status, a.answer, a.message});
-    record = OMR::FromPageAnswers(page->pageno, page->dx, page->dy, entries, toResultString(page.get()));
+    record = OMR::FromPageAnswers(page->pageno, page->dx, page->dy, AnswerEntriesOf(*page),
+                                  toResultString(page.get()));
     destroyPaperPage(page.get());
     return record;
 }

@@ -7,13 +7,18 @@
 #include "common/OMR.h"
 
 #include <array>
+#include <vector>
 
 class TImageArea;
 class TMbTemplate;
+class TPaperPage;
 
 // The engine's options from the settings: multi-mark policy, option bits (the template's own), the
 // image flag, the binarisation and a spare.
 std::array<int, 5> RecognitionOptions();
+
+// The answer map of a recognised page as the records take it, in key order.
+std::vector<OMRAnswerEntry> AnswerEntriesOf(const TPaperPage& page);
 
 // Recognises a copy of image as page pageHint (1 for the first) of tpl, trusting the hint. Without a template
 // the record says "未载入模板"; when the page cannot be built, "生成页错误:" and the engine's reason;

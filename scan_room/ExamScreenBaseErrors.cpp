@@ -25,16 +25,8 @@ std::string ExamScreenBase::PageFolderOrTell(PageFolder kind, const std::string&
 
 bool ExamScreenBase::WriteErrorPair(const std::string& folder, const std::string& base, int ssxh, int scanxh,
                                     const std::string& message) {
-    const std::string ext = CParam::TYPE.get();
-    if (ImageFolderRules::WriteErrorPair(folder, base, ext, ssxh, scanxh, message, SaveShownImage()))
-        return true;
-    // Half a pair shows nothing true: neither an image without its message nor the other way.
-    if (!folder.empty()) {
-        std::error_code ec;
-        fs::remove(folder + "/" + base + ext, ec);
-        fs::remove(folder + "/" + base + ".ini", ec);
-    }
-    return false;
+    return ImageFolderRules::WriteWholeErrorPair(folder, base, CParam::TYPE.get(), ssxh, scanxh, message,
+                                                 SaveShownImage());
 }
 
 ImageFolderRules::SaveImage ExamScreenBase::SaveShownImage() {

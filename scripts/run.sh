@@ -19,6 +19,13 @@
 # dialog, <file>-batch-room.png of the screen after it), opens the blank-sheet screen
 # (<file>-blank.png) and ends the program.
 #
+# TESSAL_DEMO_LOGIN=homework: the scanner's folder holds the demo class's homework cards (both sides,
+# scripts/demo/homework.txt) and the image type is .jpg; log in as TEACHER (exam 0) with the password
+# demo2026 and the homework screen opens. With TESSAL_DEMO_SHOT the headless run types that login,
+# pictures the screen (<file>), the question-set dialog (<file>-sets.png), the statistics of a scan
+# run of set T15 (<file>-run-end.png) and the screen with the first student's card
+# (<file>-homework.png).
+#
 # TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
 # (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
 # headless run types no login and pictures the site screen's run, its save and upload instead.
@@ -120,6 +127,19 @@ case "${TESSAL_DEMO_LOGIN:-}" in
     "$sheets" "$template" <(echo blank) "$demo/maker-pages" --number-group NONE --box-grey 100 >/dev/null
     for n in 1 2; do cp "$demo/maker-pages/blank_$n.png" "$demo/server/files/2026_01/S01_$n.jpg"; done
     ;;
+  homework)
+    # A password login of the teacher (typed in by the headless run); the scanner feeds the demo
+    # class's homework cards, rendered from the homework card template, and the cards are kept as
+    # .jpg, the type the homework upload sends.
+    rm -rf "$demo/homework-cards"
+    "$sheets" "$root/tests/support/templates/kwzy.mb" "$root/scripts/demo/homework.txt" "$demo/homework-cards" \
+      --number-group ZWH >/dev/null
+    TESSAL_DEMO_SCAN=homework-cards
+    sed -i -e 's|^TYPE=.*|TYPE=.jpg|' "$home/scan.ini"
+    mkdir -p "$home/模板/课外作业"
+    cp "$build/app/模板/课外作业/kwzy.mb" "$home/模板/课外作业/kwzy.mb"
+    echo "run: log in as TEACHER with the password demo2026 for the homework screen"
+    ;;
   *) echo "run: unknown TESSAL_DEMO_LOGIN value: $TESSAL_DEMO_LOGIN" >&2; exit 1 ;;
 esac
 if [ -n "$login_user" ]; then
@@ -211,6 +231,36 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = template ]; then
   sleep 1
   import -window root "${shot%.png}-point.png"
   echo "run: screenshots in $shot, ${shot%.png}-group.png and ${shot%.png}-point.png"
+  exit 0
+fi
+if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
+  # The teacher's password login opens the homework screen on the teacher's set. Controls lie at their
+  # layout places, in dialog units of 1.5 x 1.625 pixels, below the menu bar (23 pixels).
+  login_as TEACHER
+  import -window root "$shot"
+  main=$(xdotool search --onlyvisible --pid "$app" | head -1)
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  # "切换套题", then a double click on the first set of the class (T15) in its list.
+  xdotool mousemove 447 60 sleep 0.3 click 1
+  sets=$(timeout 20 xdotool search --sync --onlyvisible --name '切换套题' | head -1)
+  if [ -n "$sets" ]; then
+    sleep 1
+    import -window root "${shot%.png}-sets.png"
+    xdotool mousemove --window "$sets" 60 74 sleep 0.3 click --repeat 2 --delay 100 1
+    sleep 2
+  fi
+  # "扫描": the run's statistics box is pictured and closed, then the first student is clicked.
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool mousemove 519 60 sleep 0.3 click 1
+  sleep 20
+  import -window root "${shot%.png}-run-end.png"
+  xdotool key --clearmodifiers Return
+  sleep 1
+  # The student list stands right of the card image, moved by the screen's extra width.
+  xdotool mousemove 740 146 sleep 0.3 click 1
+  sleep 2
+  import -window root "${shot%.png}-homework.png"
+  echo "run: screenshots in $shot, ${shot%.png}-sets.png, ${shot%.png}-run-end.png and ${shot%.png}-homework.png"
   exit 0
 fi
 if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTessalApp.h"
 #include "app/RegisterComServer.h"
+#include "homework/CZyScanView.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiTestDriver.h"
 #include "review/CKsOmrCheckView.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
                                [&app] { return std::make_unique<CKsOmrPanel>(app.m_user); });
     CMainFrame::SetViewFactory(Screen::SiteScan,
                                [&app] { return std::make_unique<CScanKcView>(app.m_user, app.MainFrame()); });
+    CMainFrame::SetViewFactory(Screen::HomeworkScan,
+                               [&app] { return std::make_unique<CZyScanView>(app.m_user, app.MainFrame()); });
     if (!app.InitInstance(CommandLineText(argc, argv)))
         return app.ExitInstance();
     ui::UiApp::Run();

@@ -6,9 +6,11 @@
 #include "ScanRoomDialogFixture.h"
 
 #include "app/CMainFrame.h"
+#include "common/CIniFile.h"
 #include "common/CMessage.h"
 #include "platform/ui/UiChildFrame.h"
 #include "tests/common/TestFiles.h"
+#include "tests/peers/server/KnownStatements.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -95,6 +98,33 @@ protected:
         }
     }
     std::string sheets() const { return home.file("sheets"); }
+    // The statement of the double's fixed list that holds part.
+    static std::string Fixed(const std::string& part) {
+        const auto& all = peers::FixedStatements();
+        return *std::find_if(all.begin(), all.end(),
+                             [&](const std::string& s) { return s.find(part) != s.npos; });
+    }
+    // The names of a folder's entries, sorted.
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A key of section "MSG" of an error image's side file; "<none>" when it cannot be read.
+    static std::string SideText(const std::string& path, const std::string& key) {
+        CIniFile ini;
+        const auto slash = path.rfind('/');
+        ini.SetFolder(path.substr(0, slash));
+        ini.SetFileName(path.substr(slash + 1));
+        std::string value;
+        if (ini.OpenRead() == 0 || ini.ReadString("MSG", key, value) == 0)
+            return "<none>";
+        return value;
+    }
+
     // Plain sheets as a scanner gives them, told apart by their width; names in feeding order.
     void RenderSheets(int count) {
         fs::remove_all(sheets());

@@ -61,11 +61,6 @@ protected:
         server->AnswerQuery(peers::known::ExamineeList(false, true, peers::known::ExamineeFilter::None),
                             rows);
     }
-    static std::string Fixed(const std::string& part) {
-        const auto& all = peers::FixedStatements();
-        return *std::find_if(all.begin(), all.end(),
-                             [&](const std::string& s) { return s.find(part) != s.npos; });
-    }
 
     // Page index 0 or 1 of the template with the examinee number and the first question group filled.
     cv::Mat Page(int index, const std::string& number, const std::string& barcode = {}) const {
@@ -94,28 +89,10 @@ protected:
     static std::string RoomDir(const char* leaf, int room = 12) {
         return fmt::format("{}/2026/01/ss_{}/{}", CParam::PICDIR.get(), room, leaf);
     }
-    static std::vector<std::string> Names(const std::string& folder) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(folder, ec))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // A file's whole content, empty when it cannot be read.
     static std::string Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static std::string SideText(const std::string& path, const std::string& key) {
-        CIniFile ini;
-        const auto slash = path.rfind('/');
-        ini.SetFolder(path.substr(0, slash));
-        ini.SetFileName(path.substr(slash + 1));
-        std::string value;
-        if (ini.OpenRead() == 0 || ini.ReadString("MSG", key, value) == 0)
-            return "<none>";
-        return value;
     }
     // The end-of-run dialog 186 closed with one of its buttons; before prepares the next run.
     void ExpectRunEnd(int button, std::function<void()> before = {}) {

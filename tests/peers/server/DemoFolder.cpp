@@ -183,6 +183,65 @@ struct DemoFolder::State {
         return MakeLoginReply(d);
     }
 
+    // "/sgetteacherinfo": the homework context of teachers/<user id>.ini. [Teacher] holds sxh, xxh,
+    // kmh, njh, bjh and tth of the teacher's question set, and the lists: subjects "kmh:name",
+    // terms "id:name", grades "term:grade:name" and classes "term:grade:class", items separated
+    // by ";".
+    Reply TeacherInfo(const Request& req) {
+        auto in = req.fields();
+        const std::string userid = in->Text();
+        if (!CUtils::IsSafePathComponent(userid))
+            return MakeFailure(-1, "不是任课教师");
+        Record teacher(folder / "teachers", userid, "Teacher");
+        if (!teacher.Found())
+            return MakeFailure(-1, "不是任课教师");
+        peers::TeacherInfo info;
+        info.questionSet.sxh = teacher.Int("sxh");
+        info.questionSet.xxh = teacher.Int("xxh");
+        info.questionSet.kmh = teacher.Text("kmh");
+        info.questionSet.njh = teacher.Int("njh");
+        info.questionSet.bjh = teacher.Int("bjh");
+        info.questionSet.tth = teacher.Text("tth");
+        const auto items = [&teacher](const std::string& key) {
+            std::vector<std::vector<std::string>> out;
+            std::stringstream list(teacher.Text(key));
+            for (std::string item; std::getline(list, item, ';');) {
+                std::vector<std::string> parts;
+                std::stringstream fields(item);
+                for (std::string part; std::getline(fields, part, ':');)
+                    parts.push_back(part);
+                out.push_back(parts);
+            }
+            return out;
+        };
+        const auto at = [](const std::vector<std::string>& parts, std::size_t i) {
+            return i < parts.size() ? parts[i] : std::string();
+        };
+        for (const auto& p : items("subjects"))
+            info.subjects.push_back({at(p, 0), at(p, 1), at(p, 1)});
+        for (const auto& p : items("terms")) {
+            XQ term;
+            term.int1 = std::atoi(at(p, 0).c_str());
+            term.text1 = at(p, 1);
+            info.terms.push_back(term);
+        }
+        for (const auto& p : items("grades")) {
+            NJ grade;
+            grade.int1 = std::atoi(at(p, 0).c_str());
+            grade.int3 = std::atoi(at(p, 1).c_str());
+            grade.text1 = at(p, 2);
+            info.grades.push_back(grade);
+        }
+        for (const auto& p : items("classes")) {
+            BJ cls;
+            cls.int1 = std::atoi(at(p, 0).c_str());
+            cls.int3 = std::atoi(at(p, 1).c_str());
+            cls.int4 = std::atoi(at(p, 2).c_str());
+            info.classes.push_back(cls);
+        }
+        return MakeTeacherInfoReply(info);
+    }
+
     Reply ChangePassword(const Request& req) {
         auto in = req.fields();
         const std::string userid = in->Text();
@@ -513,6 +572,8 @@ void DemoFolder::Install(MarkingServer& server) const {
     // The recognition check screen and the batch recognition panel.
     server.Script("/scheckomr", guarded(&State::CheckService));
     server.Script("/scansaveksomr", Reply().Int(1).Text("保存成功"));
+    // The homework screen's teacher context.
+    server.Script("/sgetteacherinfo", guarded(&State::TeacherInfo));
     for (const auto& [sql, list] : state->answers)
         server.AnswerQuery(sql, [state](const Statement& s) { return state->Rows(s); });
     server.AnswerQuery(kStoredResultStatement,

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the shared test templates (sheet1.mb, sheet2.mb, rollcall.mb, sheet3_200.mb, sheet3_300.mb).
+"""Writes the shared test templates (sheet1.mb, sheet2.mb, rollcall.mb, sheet3_200.mb, sheet3_300.mb,
+kwzy.mb).
 
 The layouts are drawn in 150-dpi pixels on A4 (1240 x 1754) and scaled to the
 template's resolution, as a template made from scans at that resolution would be.
@@ -177,6 +178,20 @@ def rollcall_body():
             + group("SSH", 3, 320, 160, 3, 10, 2, lambda r, c: str(r)))
 
 
+def homework_body(page):
+    """A homework card side: the seat (kind 4) and the card's page number "zypno" on the first side,
+    then one score group "F#k" per question with the scores 0, 1 and 2, on the rows where the card's
+    default question geometry expects them (10 boxes on the first side, 11 on the second)."""
+    out = ""
+    boxes, top = (10, 192) if page == 1 else (11, 108)
+    if page == 1:
+        out += group("ZWH", 4, 120, 100, 2, 10, 2, lambda r, c: str(r), pitch=(30, 22))
+        out += group("zypno", 11, 420, 100, 1, 10, 2, lambda r, c: str(r), pitch=(30, 22))
+    for k in range(1, boxes + 1):
+        out += group(f"F#{k}", 11, 640, top + 98 * (k - 1) + 10, 1, 3, 2, lambda r, c: str(r), pitch=(40, 24))
+    return out
+
+
 def write(name, pages, dpi=BASE_DPI, compact=False):
     set_dpi(dpi)
     xml = '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -192,3 +207,5 @@ write("sheet2.mb", [sheet1_body(), sheet2_page2_body()])
 write("rollcall.mb", [rollcall_body()])
 for dpi in (200, 300):
     write(f"sheet3_{dpi}.mb", [sheet1_body(), sheet3_page2_body()], dpi, compact=True)
+set_dpi(BASE_DPI)
+write("kwzy.mb", [homework_body(1), homework_body(2)])
