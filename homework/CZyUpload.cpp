@@ -8,14 +8,8 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-constexpr const char* kSection = "Upload";
-
-} // namespace
+using UploadQueue::kSection;
+using UploadQueue::TaskText;
 
 std::string CZyUpload::GetFolder(int state) const {
     switch (state) {
@@ -64,16 +58,9 @@ std::string CZyUpload::PathIn(int state) const {
 }
 
 int CZyUpload::Save(int state) const {
-    const std::string path = PathIn(state);
-    if (path.empty())
-        return 0;
-    using UploadQueue::TaskText;
     CIniFile ini;
-    ini.SetFolder(path.substr(0, path.rfind('/')));
-    ini.SetFileName(path.substr(path.rfind('/') + 1));
-    if (ini.OpenWrite() == 0)
+    if (!UploadQueue::OpenWrite(ini, PathIn(state)))
         return 0;
-    ini.WriteSection(kSection);
     ini.WriteInt("pc", pc);
     ini.WriteInt("xdh", tt.xdh);
     ini.WriteInt("sxh", tt.sxh);
@@ -94,16 +81,9 @@ int CZyUpload::Save(int state) const {
 }
 
 int CZyUpload::Load(int state, const std::string& name) {
-    if (!CUtils::IsSafePathComponent(name))
-        return 0;
     CIniFile ini;
-    try {
-        ini.SetFolder(GetFolder(state));
-    } catch (const PathError&) {
-        return 0;
-    }
-    ini.SetFileName(name);
-    if (ini.OpenRead() == 0)
+    if (!UploadQueue::OpenRead(
+            ini, [&] { return GetFolder(state); }, name))
         return 0;
     ini.ReadInt(kSection, "pc", pc);
     ini.ReadInt(kSection, "xdh", tt.xdh);
@@ -121,59 +101,34 @@ int CZyUpload::Load(int state, const std::string& name) {
     ini.ReadInt(kSection, "uploadzt", uploadzt);
     ini.ReadString(kSection, "errmsg", errmsg);
     ini.Close();
-    m_file = ini.GetFileName().substr(0, ini.GetFileName().size() - 4);
+    m_file = UploadQueue::OpenedName(ini);
     return 1;
 }
 
 int CZyUpload::DeleteFile(int state) const {
-    const std::string path = PathIn(state);
-    std::error_code ec;
-    return !path.empty() && std::filesystem::remove(path, ec) && !ec ? 1 : 0;
+    return UploadQueue::RemoveRecord(PathIn(state)) ? 1 : 0;
 }
 
-int CZyUpload::MoveFromWaiting(int state) {
-    const std::string from = PathIn(kWaiting);
-    const std::string to = PathIn(state);
-    if (from.empty() || to.empty())
-        return 0;
-    const auto moved = UploadQueue::MoveTask([&] { return Save(state) == 1; }, to, from);
-    return moved == UploadQueue::Move::Done ? 1 : 0;
+bool CZyUpload::MoveBetween(int from, int to) const {
+    return UploadQueue::MoveRecord(PathIn(from), PathIn(to), [&] { return Save(to) == 1; });
 }
 
 int CZyUpload::MarkDone() {
-    CZyUpload marked = *this;
-    marked.uploadzt = kUploaded;
-    marked.uploadsj = CParam::GetNowText();
-    marked.errmsg.clear();
-    if (marked.MoveFromWaiting(kUploaded) != 1)
-        return 0;
-    *this = marked;
-    return 1;
+    return UploadQueue::MarkAttempt(*this, kUploaded, {},
+                                    [](const CZyUpload& t) { return t.MoveBetween(kWaiting, kUploaded); });
 }
 
 int CZyUpload::MarkFailed(const std::string& error) {
-    CZyUpload marked = *this;
-    marked.uploadzt = kFailed;
-    marked.uploadsj = CParam::GetNowText();
-    marked.errmsg = UploadQueue::TaskText(error);
-    if (marked.MoveFromWaiting(kFailed) != 1)
-        return 0;
-    *this = marked;
-    return 1;
+    return UploadQueue::MarkAttempt(*this, kFailed, error,
+                                    [](const CZyUpload& t) { return t.MoveBetween(kWaiting, kFailed); });
 }
 
 int CZyUpload::Requeue(int state) {
     CZyUpload task = *this;
     if (task.Load(state, m_file.empty() ? GetFileName() : m_file) != 1)
         return 0;
-    task.uploadsj.clear();
-    task.errmsg.clear();
-    task.uploadzt = kWaiting;
-    const std::string from = task.PathIn(state);
-    const std::string to = task.PathIn(kWaiting);
-    if (from.empty() || to.empty())
-        return 0;
-    if (UploadQueue::MoveTask([&] { return task.Save(kWaiting) == 1; }, to, from) != UploadQueue::Move::Done)
+    if (UploadQueue::MarkAttempt(task, kWaiting, {},
+                                 [state](const CZyUpload& t) { return t.MoveBetween(state, kWaiting); }) != 1)
         return 0;
     *this = task;
     return 1;

@@ -66,5 +66,6 @@ private:
     // The path of the record's file in the folder of that state; empty when its name cannot be a file
     // name or the folder cannot be made.
     std::string PathIn(int state) const;
-    int MoveFromWaiting(int state);
+    // Moves the record's file from the folder of one state to that of another, writing it there first.
+    bool MoveBetween(int from, int to) const;
 };
