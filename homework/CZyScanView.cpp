@@ -30,6 +30,8 @@ CZyScanView::CZyScanView(const CUser& user, CMainFrame* frame)
     OnButton(1002, [this] { OnScan(); });
     OnButton(1359, [this] { OnSelectScanner(); });
     OnButton(1421, [this] { OnSwitchSet(); });
+    OnButton(1024, [this] { OnSave(); });
+    OnButton(1121, [this] { OnUploadStatus(); });
     OnButton(1232, [this] { RefreshScanList(); });
     OnButton(1180, [this] { RefreshErrorList(); });
     // Student list menu 210.
@@ -81,8 +83,7 @@ void CZyScanView::OnInitialUpdate() {
     SetUpLists();
     LoadTemplate();
     LoadTeacherInfo();
-    // The upload of saved cards comes with the homework upload; until then its button stays hidden.
-    GetDlgItem(1121).ShowWindow(false);
+    StartUploadThread();
     // A single-sign-on login may bring the set to open with; the teacher data's set otherwise.
     TT set = m_tt;
     HomeworkRules::ApplyPreset(m_user.kmh, set);
@@ -265,12 +266,8 @@ void CZyScanView::SetUploadStatus(int waiting, int failed) {
     SetDlgItemText(1121, fmt::format("上传情况 [{}, {}]", waiting, failed));
 }
 
-int CZyScanView::ConfirmExit() {
-    // Without the upload of saved cards there are no waiting or failed tasks to count.
-    return Ask("确实要退出作业扫描吗") == ui::IDYES ? 1 : 0;
-}
-
 void CZyScanView::OnDestroyView() {
+    StopUploadThread();
     m_imageView.ReleaseImage();
     FreePageDib();
     DeletePageImage();

@@ -9,6 +9,7 @@
 //   CZyScanViewSet.cpp     the teacher data, the question set and the class roster
 //   CZyScanViewRun.cpp     the scan run and page processing with front and back pairing
 //   CZyScanViewCards.cpp   card recognition, the seat match, card images and filed cards
+//   CZyScanViewSave.cpp    saving, the upload thread, its status button and the exit question
 #pragma once
 
 #include "app/CEditListCtrl.h"
@@ -37,6 +38,7 @@
 #include <vector>
 
 class CMainFrame;
+class CZyUploadThread;
 class FormGrowLayout;
 class TImageArea;
 class TMbTemplate;
@@ -95,6 +97,12 @@ public:
     int ProcessPage(int live, HGLOBAL bitmap, int a, int b, int mode, const std::string& fileName);
     int ProcessImageFile(int live, const std::string& path, int a, int b, int mode);
 
+    // ---- Save and upload ----
+    void OnSave();
+    void OnUploadStatus();
+    // Null when it could not start, and once the screen is closed.
+    CZyUploadThread* UploadThread() const { return m_uploadThread.get(); }
+
     // ---- Cards ----
     OMR_ZY RecognizePage(const std::string& hint);
     int GetExpectedPage() const;
@@ -143,6 +151,8 @@ private:
     void LayoutControls();
     void CreateImageView();
     void OnStudentKey(int vk);
+    void StartUploadThread();
+    void StopUploadThread();
     void ResetRow(int row);
     void FreePageDib() { m_pageDib.reset(); }
     void DeletePageImage() { m_pageImage.reset(); }
@@ -178,6 +188,7 @@ private:
     std::vector<NJ> m_grades;
     std::vector<BJ> m_classes;
     std::unique_ptr<TMbTemplate> m_template;
+    std::shared_ptr<CZyUploadThread> m_uploadThread;
     CMainFrame* m_frame;
     FormGrowLayout* m_layout = nullptr; // owned by the form
     bool m_stopRun = false;             // a failed page was not written: no further page is taken

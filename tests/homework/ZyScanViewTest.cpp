@@ -37,7 +37,7 @@ TEST_F(ZyScanViewTest, OpensWithThePresetSetAndItsRoster) {
     EXPECT_EQ(Row(students, 0), (std::vector<std::string>{"1", "S1", "学生1", "0", "未扫描", "1,2,3,4,5",
                                                           "1=0,0,0;2=0,0,0;3=0,0,0;4=0,0,0;5=0,0,0"}));
     EXPECT_EQ(view->ScoreList().GetItemCount(), 11);
-    EXPECT_FALSE(view->GetDlgItem(1121).IsWindowVisible());
+    EXPECT_TRUE(view->GetDlgItem(1121).IsWindowVisible());
     ExpectTextsFit(view->Widget());
     Shoot(*view, "homework-screen-open");
 
