@@ -24,7 +24,9 @@
 # demo2026 and the homework screen opens. With TESSAL_DEMO_SHOT the headless run types that login,
 # pictures the screen (<file>), the question-set dialog (<file>-sets.png), the statistics of a scan
 # run of set T15 (<file>-run-end.png) and the screen with the first student's card
-# (<file>-homework.png).
+# (<file>-homework.png); then "保存" saves the scanned students (<file>-saved.png with its message),
+# and once their uploads are done the screen with its upload button (<file>-uploaded.png) and the
+# upload statistics it opens (<file>-upload.png) are pictured.
 #
 # TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
 # (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
@@ -260,7 +262,22 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   xdotool mousemove 740 146 sleep 0.3 click 1
   sleep 2
   import -window root "${shot%.png}-homework.png"
-  echo "run: screenshots in $shot, ${shot%.png}-sets.png, ${shot%.png}-run-end.png and ${shot%.png}-homework.png"
+  # "保存": Yes to its question and OK to its message; once the upload thread has sent the saved
+  # students the screen with button 1121 is pictured, and the button opens the upload statistics.
+  xdotool mousemove 585 60 sleep 0.3 click 1
+  sleep 2
+  xdotool key --clearmodifiers Return
+  sleep 2
+  import -window root "${shot%.png}-saved.png"
+  xdotool key --clearmodifiers Return
+  # The thread's next pass comes within its 3 s pause.
+  sleep 6
+  import -window root "${shot%.png}-uploaded.png"
+  xdotool mousemove 757 60 sleep 0.3 click 1
+  timeout 20 xdotool search --sync --onlyvisible --name '作业卡上传情况' >/dev/null 2>&1 || true
+  sleep 1
+  import -window root "${shot%.png}-upload.png"
+  echo "run: screenshots in $shot and ${shot%.png}-{sets,run-end,homework,saved,uploaded,upload}.png"
   exit 0
 fi
 if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then
