@@ -1,9 +1,11 @@
 // Runs a background upload thread (QueueUploadThread) of the tests until it has reported its counts
-// a number of times, then stops it; the reports as the button shows them, "[waiting, failed]".
+// a number of times, then stops it; the reports as the button shows them, "[waiting, failed]". And
+// the end of a test of screens with such threads.
 #pragma once
 
 #include "app/QueueUploadThread.h"
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiAppWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -36,4 +38,14 @@ template <class Start> std::vector<std::string> RunUntilReports(Start start, std
     EXPECT_TRUE(ui::UiApp::PumpUntil([&] { return raw->Done(); }, 10000));
     std::lock_guard lock(*mutex);
     return *statuses;
+}
+
+// Closes the screens of frame, which stop their threads; a thread left inside a request ends with
+// the application, here at once; the pauses are the program's again.
+template <class Frame> void CloseScreensAndJoinUploads(std::unique_ptr<Frame>& frame) {
+    if (frame && frame->IsWindow())
+        frame->DestroyWindow();
+    frame.reset();
+    ui::UiAppWorkers::JoinAll();
+    QueueUploadThread::SetPauses(20, 60, 50);
 }

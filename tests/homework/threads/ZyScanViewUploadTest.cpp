@@ -9,6 +9,7 @@
 #include "homework/CZykUploadTotalDlg.h"
 #include "platform/ui/UiAppWorkers.h"
 #include "platform/ui/UiWorker.h"
+#include "tests/app/UploadThreadReports.h"
 #include "tests/peers/server/HeldReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
@@ -26,12 +27,7 @@ protected:
     }
     void TearDown() override {
         held.Release();
-        // The screens stop their threads; a thread left inside a request ends with the application.
-        if (frame && frame->IsWindow())
-            frame->DestroyWindow();
-        frame.reset();
-        ui::UiAppWorkers::JoinAll();
-        CZyUploadThread::SetPauses(20, 60, 50);
+        CloseScreensAndJoinUploads(frame);
         ZyScanViewTest::TearDown();
     }
     // A task of the screen's set, written straight into the queue.

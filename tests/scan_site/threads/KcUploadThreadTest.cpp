@@ -27,12 +27,7 @@ protected:
     }
     void TearDown() override {
         held.Release();
-        // The screens stop their threads; a thread left inside a request ends with the application.
-        if (frame && frame->IsWindow())
-            frame->DestroyWindow();
-        frame.reset();
-        ui::UiAppWorkers::JoinAll();
-        CKcUploadThread::SetPauses(20, 60, 50);
+        CloseScreensAndJoinUploads(frame);
         ScanKcViewTest::TearDown();
     }
     static CKcUploadThread::Settings Settings() {
