@@ -15,6 +15,13 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+Texts Column(CSortListCtrl& list, int column) {
+    Texts texts;
+    for (int r = 0; r < list.GetItemCount(); ++r)
+        texts.push_back(list.GetItemText(r, column));
+    return texts;
+}
+
 class ZyListsTest : public ZyScanViewTest {
 protected:
     void Put(const std::string& path, const cv::Mat& card) { ASSERT_TRUE(cv::imwrite(path, card)); }
@@ -26,12 +33,6 @@ protected:
             if (list.GetItemText(r, column) == name)
                 list.SelectRow(r);
         ASSERT_EQ(list.GetSelectedRows().size(), 1u) << name;
-    }
-    static Texts Column(CSortListCtrl& list, int column) {
-        Texts texts;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            texts.push_back(list.GetItemText(r, column));
-        return texts;
     }
     static bool CommandsOn(CZyScanView& view) {
         for (int id : {1002, 1024, 1359, 1181, 1208, 1182, 1209, 1230, 1231, 1421})
@@ -367,6 +368,71 @@ TEST_F(ZyListsTest, FolderCommandsOfTheUnrecognisedList) {
     view->PressButton(1209);
     EXPECT_TRUE(Names(SetDir("error")).empty());
     EXPECT_EQ(view->ErrorList().GetItemCount(), 0);
+}
+
+// The demo run as the run command scans it: both sides of the class's cards, then a card of seat 09
+// and seat 1's card again. The failed list shows both sides of each (fronts in red); the teacher
+// enters the seat 09 card by hand for student 6, whose back comes along; the run restored from
+// "backup" is recognised again.
+TEST_F(ZyScreenTest, DemoFailedCardsAreEnteredByHand) {
+    TempDir data;
+    InstallDemo(data);
+    CParam::SCANTYPE = 1;
+    // scripts/demo/homework.txt: seat, then the three scores filled on both sides.
+    const std::pair<const char*, Texts> cards[] = {
+        {"01", {"2", "2", "1"}}, {"02", {"1", "2", "0"}}, {"03", {"2", "0", "2"}}, {"04", {"0", "1", "1"}},
+        {"05", {"2", "2", "2"}}, {"09", {"1", "0", "2"}}, {"1", {"2", "2", "1"}}};
+    std::vector<cv::Mat> pages;
+    for (const auto& [seat, scores] : cards) {
+        pages.push_back(Card(0, seat, "1", scores));
+        pages.push_back(Card(1, "", "", scores));
+    }
+    Feed(pages);
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectDialog(211, [](ui::UiDialog& d) { dynamic_cast<CSelTTDlg&>(d).OnSetDblClk(0); });
+    view->PressButton(1421);
+    Scan(*view);
+    CSortListCtrl& students = view->StudentList();
+    CSortListCtrl& errors = view->ErrorList();
+    const Texts firstRow = Row(students, 0);
+    EXPECT_EQ(firstRow[CZyScanView::kColState], "扫描完成");
+    ASSERT_EQ(errors.GetItemCount(), 4);
+    EXPECT_EQ(Column(errors, 0), (Texts{"1011:1011", "1012:1012", "1013:1013", "1014:1014"}));
+    EXPECT_EQ(Column(errors, 1), (Texts{"学生不存在当前班级，座位号是:09", "学生不存在当前班级，座位号是:09",
+                                        "该作业卡已扫描", "该作业卡已扫描"}));
+    for (int r : errors.GetSelectedRows())
+        errors.SelectRow(r, false);
+    EXPECT_EQ(errors.CellBackColor(0, 0), RowColours::kAlarmBack);
+    EXPECT_NE(errors.CellBackColor(1, 0), RowColours::kAlarmBack);
+
+    errors.SelectRow(0);
+    driver.ExpectMessageBox(ui::IDYES, "要手动输入识别结果吗?");
+    driver.ExpectDialog(CZyOmrDlg::IDD, [](ui::UiDialog& d) {
+        d.SetDlgItemText(CZyOmrDlg::IDC_SEAT, "6");
+        d.PressButton(CZyOmrDlg::IDC_SAVE);
+    });
+    view->PressButton(1181);
+    EXPECT_EQ(Row(students, 5), (Texts{"6", "20130506", "赵磊", "2", "扫描完成", "",
+                                       "1=1,1,2;2=0,1,2;3=2,1,1;4=1,1,2;5=0,1,2;6=2,1,1"}));
+    EXPECT_EQ(Column(errors, 0), (Texts{"1013:1013", "1014:1014"}));
+    Shoot(*view, "homework-demo-by-hand");
+
+    // The run again from "backup", after the class is put back to unscanned.
+    driver.ExpectMessageBox(ui::IDYES, "确实要初始化所有考生的扫描数据吗?");
+    view->SendCommand(32865);
+    driver.ExpectMessageBox(ui::IDYES, "确实要恢复图片吗?");
+    driver.ExpectMessageBox(ui::IDOK, "恢复成功!");
+    view->SendCommand(32861);
+    EXPECT_EQ(view->ScanList().GetItemCount(), 12); // five cards and the one entered by hand
+    view->PressButton(1231);
+    EXPECT_EQ(view->ScanList().GetItemCount(), 0);
+    EXPECT_EQ(Row(students, 0), firstRow);
+    EXPECT_EQ(students.GetItemText(4, CZyScanView::kColState), "扫描完成");
+    // Seat 09 is not in the class: its card fails again, and its back, walked as a first side, has no
+    // seat.
+    EXPECT_EQ(Column(errors, 1), (Texts{"学生不存在当前班级，座位号是:09", "座位号为空,请检查作业卡!",
+                                        "该作业卡已扫描", "该作业卡已扫描"}));
 }
 
 } // namespace
