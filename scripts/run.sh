@@ -23,8 +23,9 @@
 # scripts/demo/homework.txt) and the image type is .jpg; log in as TEACHER (exam 0) with the password
 # demo2026 and the homework screen opens. With TESSAL_DEMO_SHOT the headless run types that login,
 # pictures the screen (<file>), the question-set dialog (<file>-sets.png), the statistics of a scan
-# run of set T15 (<file>-run-end.png) and the screen with the first student's card
-# (<file>-homework.png).
+# run of set T15 (<file>-run-end.png), the screen with the first student's card and the failed list
+# (<file>-homework.png), the score dialog over the first failed card (<file>-score.png) and the screen
+# once that card is entered by hand for student 6 (<file>-by-hand.png).
 #
 # TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
 # (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
@@ -252,7 +253,7 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   # "扫描": the run's statistics box is pictured and closed, then the first student is clicked.
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool mousemove 519 60 sleep 0.3 click 1
-  sleep 20
+  sleep 25
   import -window root "${shot%.png}-run-end.png"
   xdotool key --clearmodifiers Return
   sleep 1
@@ -260,7 +261,28 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   xdotool mousemove 740 146 sleep 0.3 click 1
   sleep 2
   import -window root "${shot%.png}-homework.png"
-  echo "run: screenshots in $shot, ${shot%.png}-sets.png, ${shot%.png}-run-end.png and ${shot%.png}-homework.png"
+  # The failed list's first card (seat 09, not in the class) is chosen and "处理选定" offers manual
+  # entry; "是" opens the score dialog, which is pictured, takes seat 6 and is saved; the screen with
+  # the card taken for student 6 (its back comes along) is pictured.
+  xdotool mousemove 40 364 sleep 0.3 click 1
+  sleep 1
+  xdotool mousemove 84 317 sleep 0.3 click 1
+  sleep 2
+  xdotool key --clearmodifiers alt+y
+  score=$(timeout 20 xdotool search --sync --onlyvisible --name '修改作业识别结果' | head -1)
+  if [ -n "$score" ]; then
+    sleep 1
+    import -window root "${shot%.png}-score.png"
+    # Dialog 212 in pixels: the seat edit and "保存".
+    xdotool mousemove --window "$score" 741 24 sleep 0.3 click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 6
+    xdotool mousemove --window "$score" 655 622 sleep 0.3 click 1
+    sleep 3
+  fi
+  import -window root "${shot%.png}-by-hand.png"
+  echo "run: screenshots in $shot, ${shot%.png}-sets.png, ${shot%.png}-run-end.png," \
+    "${shot%.png}-homework.png, ${shot%.png}-score.png and ${shot%.png}-by-hand.png"
   exit 0
 fi
 if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then
