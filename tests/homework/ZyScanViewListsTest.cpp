@@ -299,6 +299,13 @@ TEST_F(ZyListsTest, CorrectingScoresRebuildsTheCard) {
     EXPECT_EQ(view->GetDlgItem(1483).GetCurSel(), 0);
     EXPECT_EQ(scores.GetItemText(3, 1), "2");
     Shoot(*view, "homework-scores-corrected");
+
+    // Page 1 down to two questions: page 2's become 3 and 4, and the cuts of 5 and 6 go.
+    type({"1", "1"});
+    view->PressButton(1408);
+    EXPECT_EQ(view->Cards().at("S1").CountQuestions(), 4);
+    EXPECT_EQ(Names(SetDir("cqk/S1")), (Texts{"S1_1_1.jpg", "S1_2_1.jpg", "S1_3_1.jpg", "S1_4_1.jpg"}));
+    EXPECT_TRUE(SameCut(cv::imread(SetDir("cqk/S1/S1_3_1.jpg"), cv::IMREAD_GRAYSCALE), oldFourth));
 }
 
 // Menu 209 over the unrecognised list: without a set only the messages; only images of the image
