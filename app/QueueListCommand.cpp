@@ -7,6 +7,8 @@
 
 #include <QTreeWidget>
 
+#include <fmt/format.h>
+
 #include <vector>
 
 bool QueueListCommand::Run(const CSortListCtrl& list, QWidget* parent) const {
@@ -32,3 +34,22 @@ bool QueueListCommand::Run(const CSortListCtrl& list, QWidget* parent) const {
         parent);
     return true;
 }
+
+namespace QueueList {
+
+void AddColumns(CSortListCtrl& list, const std::vector<std::pair<const char*, int>>& columns) {
+    for (const auto& [title, width] : columns)
+        list.SetHeadings(fmt::format("{},{}", title, width));
+    list.SelectWholeRows();
+}
+
+int Fill(CSortListCtrl& list, const std::vector<std::string>& names,
+         const std::function<std::optional<std::vector<std::string>>(const std::string& name)>& rowOf) {
+    list.DeleteAllItems();
+    for (const std::string& name : names)
+        if (auto row = rowOf(name))
+            list.InsertRow(-1, *row);
+    return static_cast<int>(names.size());
+}
+
+} // namespace QueueList

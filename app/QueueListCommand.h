@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CSortListCtrl;
 class QWidget;
@@ -24,3 +27,14 @@ struct QueueListCommand {
     // 操作" or a No.
     bool Run(const CSortListCtrl& list, QWidget* parent) const;
 };
+
+namespace QueueList {
+
+// Appends the columns (title, width) to a task list, whose clicks select whole rows.
+void AddColumns(CSortListCtrl& list, const std::vector<std::pair<const char*, int>>& columns);
+// Shows the task files names in list, one row each as rowOf gives it: none for a file that
+// rowOf cannot read (it is still counted). The number of names.
+int Fill(CSortListCtrl& list, const std::vector<std::string>& names,
+         const std::function<std::optional<std::vector<std::string>>(const std::string& name)>& rowOf);
+
+} // namespace QueueList

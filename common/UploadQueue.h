@@ -8,7 +8,20 @@
 #include <string>
 #include <vector>
 
+class CIniFile;
+
 namespace UploadQueue {
+
+// The one section of every task file.
+inline constexpr const char* kSection = "Upload";
+// Opens the task file name of the folder that folder() gives (created when missing) for reading:
+// false when the name cannot be a file name, the folder cannot be made or the file cannot be read.
+bool OpenRead(CIniFile& ini, const std::function<std::string()>& folder, const std::string& name);
+// The name of the file opened, without ".ini".
+std::string OpenedName(const CIniFile& ini);
+// Opens a new copy of the task file at path (not empty) and begins its section; false when it cannot
+// be created.
+bool OpenWrite(CIniFile& ini, const std::string& path);
 
 // A text as a task file keeps it: one line, since a line break would add keys to the file (and the
 // INI writer refuses it, failing the whole write).
@@ -23,6 +36,29 @@ enum class Move {
     NotRemoved, // the old file could not be removed; it stays, the new copy is gone again
 };
 Move MoveTask(const std::function<bool()>& writeNew, const std::string& newPath, const std::string& oldPath);
+
+// MoveTask for a task record: the file at from goes to to (neither may be empty), writeNew writing
+// the new copy. True when it moved.
+bool MoveRecord(const std::string& from, const std::string& to, const std::function<bool()>& writeNew);
+// Removes the task file at path (not empty): true when it was there and is gone.
+bool RemoveRecord(const std::string& path);
+// The time a task records for an attempt that ends now in that state: none for a waiting task.
+std::string AttemptTime(int state);
+
+// Records on a copy of task the state it moves to (0 waiting), the time of the attempt and its error
+// on one line, and has move file the copy; once it moved, task takes the copy's fields. 1 moved, 0 the
+// task as it was. Task has the fields uploadzt, uploadsj and errmsg of every queue's task file.
+template <class Task, class MoveCopy>
+int MarkAttempt(Task& task, int state, const std::string& error, MoveCopy move) {
+    Task marked = task;
+    marked.uploadzt = state;
+    marked.uploadsj = AttemptTime(state);
+    marked.errmsg = TaskText(error);
+    if (!move(marked))
+        return 0;
+    task = marked;
+    return 1;
+}
 
 // One queue's worker, as functions so that a test runs passes with a fake sleep.
 struct Passes {

@@ -72,7 +72,6 @@ public:
     void OnSave();
     int CheckUnscannedRows();
     int SaveResults(std::string& errorText);
-    void OnSaveSelectedAnswers();
     void OnSaveScannedExaminees();
     int IsRoomComplete();
     void OnStash();

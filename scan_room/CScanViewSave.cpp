@@ -1,6 +1,6 @@
 // Saving and stashing the room: F4 with its check of unscanned rows, the save without dialogs that
-// save-and-continue and the batch walk use, the re-save of one examinee, the big-room save of the
-// scanned examinees, and the stash.
+// save-and-continue and the batch walk use, the big-room save of the scanned examinees, and the
+// stash. The re-save of one examinee is the screens' shared one (ExamScreenBaseSave.cpp).
 #include "scan_room/CScanView.h"
 
 #include "common/CParam.h"
@@ -26,10 +26,6 @@ bool ServerMode() {
 
 bool BigRoomOrDemo() {
     return CParam::UseBigRoom.get() != 0 || CParam::IsDemo.get() != 0;
-}
-
-std::string RefusedText(int code, const std::string& text) {
-    return fmt::format("返回代码: {} \n信息: {}", code, text);
 }
 
 // Whether the pre-save check may store a blank page: a row being scanned with a page missing.
@@ -235,29 +231,6 @@ int CScanView::SaveResults(std::string& errorText) {
     m_scanLogs.clear();
     m_recognition.clear();
     return 1;
-}
-
-void CScanView::OnSaveSelectedAnswers() {
-    if (m_user.lb != 5 && m_user.lb != 2 && m_user.lb != 4) {
-        Message("只有重扫帐号才允许保存一个学生的客观答案");
-        return;
-    }
-    const int row = SelectedExamineeRow();
-    if (row < 0)
-        return;
-    const auto texts = RowTexts(row);
-    if (NoAnswerCodes(texts[kColAnswerCodes])) {
-        Message("客观答案为空,不能保存!");
-        return;
-    }
-    if (Ask("确实要保存所选考生:" + texts[kColExamineeNo] + "的客观答案吗?") != ui::IDYES)
-        return;
-    const std::vector<KS> rows{SaveRow(texts, true)};
-    std::string error;
-    const int result = ServerMode()
-                           ? WSClient::SaveRescan(error, m_user, GetRoomNoText(), rows, {}, m_recognition)
-                           : LCClient::SaveRescan(error, m_user, GetRoomNoText(), rows);
-    Message(result == 1 ? "保存考生" + texts[kColStorageNo] + "客观答案成功!" : RefusedText(result, error));
 }
 
 void CScanView::OnSaveScannedExaminees() {

@@ -10,7 +10,7 @@
 //   ExamScreenBaseErrors.cpp     failed pages and error images
 //   ExamScreenBaseRows.cpp       the examinee rows and the images kept of an accepted page
 //   ExamScreenBaseOverwrite.cpp  a page that the examinee already has
-//   ExamScreenBaseSave.cpp       the rows as a save sends them
+//   ExamScreenBaseSave.cpp       the rows as a save sends them, the re-save of one examinee
 //   ExamScreenBaseImages.cpp     the unrecognised and error lists, backup and extraction
 //   ExamScreenBaseListCmds.cpp   the examinee list's commands, room checking, uploads and exports
 #pragma once
@@ -185,6 +185,9 @@ public:
     std::vector<std::vector<std::string>> AllRowTexts() const;
     // The rows a save sends; present counts the rows whose absent mark is "0".
     std::vector<KS> GatherSaveRows(bool absentRule, int& present) const;
+    // F5: the objective answers of the first selected examinee sent again on their own, for the
+    // rescan accounts; the screen keeps its rows, log entries and recognition strings either way.
+    void OnSaveSelectedAnswers();
 
     // ---- Overwrites: row r already has the record's page (throws like AcceptSheet) ----
     int AcceptOverwrite(OMR& record, int row, int quiet);

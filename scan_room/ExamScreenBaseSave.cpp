@@ -1,6 +1,11 @@
-// The examinee rows as the saves of the scanning screens send them.
+// The examinee rows as the saves of the scanning screens send them, and the re-save of one
+// examinee's answers that both screens offer.
 #include "scan_room/ExamScreenBase.h"
 
+#include "common/CParam.h"
+#include "data/LCClient.h"
+#include "data/WSClient.h"
+#include "platform/ui/UiIds.h"
 #include "scan_room/RoomSaveRules.h"
 
 using namespace RoomSaveRules;
@@ -29,4 +34,27 @@ std::vector<KS> ExamScreenBase::GatherSaveRows(bool absentRule, int& present) co
     }
     present = PresentCount(rows);
     return rows;
+}
+
+void ExamScreenBase::OnSaveSelectedAnswers() {
+    if (m_user.lb != 5 && m_user.lb != 2 && m_user.lb != 4) {
+        Message("只有重扫帐号才允许保存一个学生的客观答案");
+        return;
+    }
+    const int row = SelectedExamineeRow();
+    if (row < 0)
+        return;
+    const auto texts = RowTexts(row);
+    if (NoAnswerCodes(texts[kColAnswerCodes])) {
+        Message("客观答案为空,不能保存!");
+        return;
+    }
+    if (Ask("确实要保存所选考生:" + texts[kColExamineeNo] + "的客观答案吗?") != ui::IDYES)
+        return;
+    const std::vector<KS> rows{SaveRow(texts, true)};
+    std::string error;
+    const int result = CParam::usehttp.get() != 0
+                           ? WSClient::SaveRescan(error, m_user, GetRoomNoText(), rows, {}, m_recognition)
+                           : LCClient::SaveRescan(error, m_user, GetRoomNoText(), rows);
+    Message(result == 1 ? "保存考生" + texts[kColStorageNo] + "客观答案成功!" : RefusedText(result, error));
 }

@@ -3,6 +3,8 @@
 #include "scan_room/RoomBatchRules.h"
 #include "scan_room/ScanSetupRules.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,6 +42,10 @@ std::string SubjectKeyOf(const std::string& subjectText) {
 
 bool NoAnswerCodes(const std::string& codes) {
     return codes.empty() || codes == " ";
+}
+
+std::string RefusedText(int code, const std::string& text) {
+    return fmt::format("返回代码: {} \n信息: {}", code, text);
 }
 
 KS SaveRow(const RowTexts& row, bool absentRule, bool shownNumber) {

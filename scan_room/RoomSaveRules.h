@@ -19,6 +19,9 @@ std::string SubjectKeyOf(const std::string& subjectText);
 // An answer code string that holds no answer: empty or one blank.
 bool NoAnswerCodes(const std::string& codes);
 
+// The message of a save that the server or the database refused: its code and returned text.
+std::string RefusedText(int code, const std::string& text);
+
 // A row that a save sends: seat, number (column 12, or column 1 with shownNumber), AB card, absent
 // mark, message, room, codes and progress. With absentRule an absent row's single-blank codes are
 // sent empty.

@@ -6,14 +6,7 @@
 #include "common/PathError.h"
 #include "common/UploadQueue.h"
 
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-constexpr const char* kSection = "Upload";
-
-} // namespace
+using UploadQueue::kSection;
 
 std::string CKcUpload::GetFileName() const {
     std::string part = ksh;
@@ -55,15 +48,9 @@ std::string CKcUpload::PathIn(int testh, const std::string& kmh, int kind) const
 }
 
 int CKcUpload::Save(int testh, const std::string& kmh, int kind) const {
-    const std::string path = PathIn(testh, kmh, kind);
-    if (path.empty())
-        return 0;
     CIniFile ini;
-    ini.SetFolder(path.substr(0, path.rfind('/')));
-    ini.SetFileName(path.substr(path.rfind('/') + 1));
-    if (ini.OpenWrite() == 0)
+    if (!UploadQueue::OpenWrite(ini, PathIn(testh, kmh, kind)))
         return 0;
-    ini.WriteSection(kSection);
     ini.WriteInt("pc", pc);
     ini.WriteString("ksh", UploadQueue::TaskText(ksh));
     ini.WriteString("savesj", UploadQueue::TaskText(savesj));
@@ -75,16 +62,9 @@ int CKcUpload::Save(int testh, const std::string& kmh, int kind) const {
 }
 
 int CKcUpload::Load(int testh, const std::string& kmh, const std::string& fileName, int kind) {
-    if (!CUtils::IsSafePathComponent(fileName))
-        return 0;
     CIniFile ini;
-    try {
-        ini.SetFolder(GetFolder(testh, kmh, kind));
-    } catch (const PathError&) {
-        return 0;
-    }
-    ini.SetFileName(fileName);
-    if (ini.OpenRead() == 0)
+    if (!UploadQueue::OpenRead(
+            ini, [&] { return GetFolder(testh, kmh, kind); }, fileName))
         return 0;
     ini.ReadInt(kSection, "pc", pc);
     ini.ReadString(kSection, "ksh", ksh);
@@ -94,60 +74,38 @@ int CKcUpload::Load(int testh, const std::string& kmh, const std::string& fileNa
     ini.ReadString(kSection, "errmsg", errmsg);
     ini.ReadInt(kSection, "fnty", fnty);
     ini.Close();
-    m_file = ini.GetFileName().substr(0, ini.GetFileName().size() - 4);
+    m_file = UploadQueue::OpenedName(ini);
     return 1;
 }
 
 int CKcUpload::DeleteFile(int testh, const std::string& kmh, int kind) const {
-    const std::string path = PathIn(testh, kmh, kind);
-    std::error_code ec;
-    return !path.empty() && std::filesystem::remove(path, ec) && !ec ? 1 : 0;
+    return UploadQueue::RemoveRecord(PathIn(testh, kmh, kind)) ? 1 : 0;
 }
 
-int CKcUpload::MoveFromWaiting(int testh, const std::string& kmh, int kind) {
-    const std::string from = PathIn(testh, kmh, kWaiting);
-    const std::string to = PathIn(testh, kmh, kind);
-    if (from.empty() || to.empty())
-        return 0;
-    const auto moved = UploadQueue::MoveTask([&] { return Save(testh, kmh, kind) == 1; }, to, from);
-    return moved == UploadQueue::Move::Done ? 1 : 0;
+bool CKcUpload::MoveBetween(int testh, const std::string& kmh, int from, int to) const {
+    return UploadQueue::MoveRecord(PathIn(testh, kmh, from), PathIn(testh, kmh, to),
+                                   [&] { return Save(testh, kmh, to) == 1; });
 }
 
 int CKcUpload::MarkSucceeded(int testh, const std::string& kmh) {
-    CKcUpload marked = *this;
-    marked.uploadzt = kStateUploaded;
-    marked.uploadsj = CParam::GetNowText();
-    marked.errmsg.clear();
-    if (marked.MoveFromWaiting(testh, kmh, kSucceeded) != 1)
-        return 0;
-    *this = marked;
-    return 1;
+    return UploadQueue::MarkAttempt(*this, kStateUploaded, {}, [&](const CKcUpload& t) {
+        return t.MoveBetween(testh, kmh, kWaiting, kSucceeded);
+    });
 }
 
 int CKcUpload::MarkFailed(int testh, const std::string& kmh, const std::string& error) {
-    CKcUpload marked = *this;
-    marked.uploadzt = kStateFailed;
-    marked.uploadsj = CParam::GetNowText();
-    marked.errmsg = UploadQueue::TaskText(error);
-    if (marked.MoveFromWaiting(testh, kmh, kFailed) != 1)
-        return 0;
-    *this = marked;
-    return 1;
+    return UploadQueue::MarkAttempt(*this, kStateFailed, error, [&](const CKcUpload& t) {
+        return t.MoveBetween(testh, kmh, kWaiting, kFailed);
+    });
 }
 
 int CKcUpload::Requeue(int testh, const std::string& kmh, int kind) {
     CKcUpload task = *this;
     if (task.Load(testh, kmh, GetFileName(), kind) != 1)
         return 0;
-    task.uploadsj.clear();
-    task.errmsg.clear();
-    task.uploadzt = kStateWaiting;
-    const std::string from = task.PathIn(testh, kmh, kind);
-    const std::string to = task.PathIn(testh, kmh, kWaiting);
-    if (from.empty() || to.empty())
-        return 0;
-    if (UploadQueue::MoveTask([&] { return task.Save(testh, kmh, kWaiting) == 1; }, to, from) !=
-        UploadQueue::Move::Done)
+    if (UploadQueue::MarkAttempt(task, kStateWaiting, {}, [&](const CKcUpload& t) {
+            return t.MoveBetween(testh, kmh, kind, kWaiting);
+        }) != 1)
         return 0;
     *this = task;
     return 1;

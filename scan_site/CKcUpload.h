@@ -66,5 +66,6 @@ private:
     // The path of the record's file (the one it was read from, else the one its fields name) in the
     // folder of that kind; empty when its name cannot be a file name or the folder cannot be made.
     std::string PathIn(int testh, const std::string& kmh, int kind) const;
-    int MoveFromWaiting(int testh, const std::string& kmh, int kind);
+    // Moves the record's file from the folder of one kind to that of another, writing it there first.
+    bool MoveBetween(int testh, const std::string& kmh, int from, int to) const;
 };

@@ -2,24 +2,15 @@
 
 #include "common/CParam.h"
 #include "common/CUtils.h"
-#include "common/UploadQueue.h"
 #include "data/WSClient.h"
-#include "platform/ui/UiAppWorkers.h"
-#include "platform/ui/UiWorker.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/SiteBatchRules.h"
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 namespace {
-
-std::atomic<int> g_taskPauseMs{20};
-std::atomic<int> g_pauseSteps{60};
-std::atomic<int> g_pauseStepMs{50};
 
 // A whole decimal number of at most 9 digits.
 bool IsNumber(const std::string& text) {
@@ -29,20 +20,10 @@ bool IsNumber(const std::string& text) {
 } // namespace
 
 CKcUploadThread::CKcUploadThread(Settings settings, Status status)
-    : m_settings(std::move(settings)), m_status(std::move(status)) {}
+    : QueueUploadThread(std::move(status)), m_settings(std::move(settings)) {}
 
 std::shared_ptr<CKcUploadThread> CKcUploadThread::Start(Settings settings, Status status) {
-    auto thread = std::make_shared<CKcUploadThread>(std::move(settings), std::move(status));
-    // The worker keeps the thread object alive until its passes end, however long after the screen.
-    if (!ui::UiAppWorkers::Start(kWorkerName, [thread](ui::UiWorker& worker) { thread->Run(worker); }))
-        return nullptr;
-    return thread;
-}
-
-void CKcUploadThread::SetPauses(int taskMs, int steps, int stepMs) {
-    g_taskPauseMs = taskMs;
-    g_pauseSteps = steps;
-    g_pauseStepMs = stepMs;
+    return StartOn(kWorkerName, std::make_shared<CKcUploadThread>(std::move(settings), std::move(status)));
 }
 
 std::vector<std::string> CKcUploadThread::GetPendingUploads() const {
@@ -146,29 +127,4 @@ bool CKcUploadThread::UploadViaCentre(std::string& error, int site, const std::s
         return false;
     return WSClient::CentreUploadFile(error, m_settings.testh, m_settings.kmh, token,
                                       Sosfile(imageName, std::move(bytes))) == 1;
-}
-
-void CKcUploadThread::Run(ui::UiWorker& worker) {
-    UploadQueue::Passes passes;
-    passes.listWaiting = [this] { return GetPendingUploads(); };
-    passes.countFailed = [this] { return CountFailedUploads(); };
-    passes.report = [this](int waiting, int failed) {
-        if (m_status)
-            m_status(waiting, failed);
-    };
-    passes.upload = [this](const std::string& name) {
-        try {
-            return UploadOne(name) == 1;
-        } catch (const std::exception&) {
-            // Nothing may end the program from here: the task waits for the next pass.
-            return false;
-        }
-    };
-    passes.stopRequested = [this, &worker] { return m_stop.load() || worker.StopRequested(); };
-    passes.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    passes.taskPauseMs = g_taskPauseMs;
-    passes.pauseSteps = g_pauseSteps;
-    passes.pauseStepMs = g_pauseStepMs;
-    UploadQueue::RunPasses(passes);
-    m_done = true;
 }

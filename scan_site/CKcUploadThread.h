@@ -1,27 +1,20 @@
 // The exam-site screen's background upload: pass after pass it lists the waiting upload tasks
 // (CKcUpload), sends each one's images to the server and moves it to "success" or "faild", and
-// reports the waiting and failed counts (UploadQueue::RunPasses).
+// reports the waiting and failed counts.
 //
-// It runs on an application-owned worker (ui::UiAppWorkers), so a thread that is still inside a
-// request when its screen closes belongs to the application, which joins it at exit. It takes
-// copies of all it reads of the screen when it starts and reaches the screen only through its
-// status function, which posts to the UI thread for the screen as owner (a post for a screen that
-// is gone is dropped). The screen asks it to stop with RequestStop and waits for Done().
+// It runs in the frame of QueueUploadThread (an application-owned worker, stop and done flags,
+// counts posted for the screen as owner). It takes copies of all it reads of the screen when it
+// starts.
 #pragma once
 
+#include "app/QueueUploadThread.h"
 #include "common/Sosfile.h"
 
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace ui {
-class UiWorker;
-}
-
-class CKcUploadThread {
+class CKcUploadThread : public QueueUploadThread {
 public:
     // The name of the application's worker it runs on.
     static constexpr const char* kWorkerName = "exam-site upload";
@@ -34,20 +27,11 @@ public:
         std::string picRoot;   // PICDIR
         std::string imageType; // TYPE
     };
-    // Called on the worker with the waiting and failed counts.
-    using Status = std::function<void(int waiting, int failed)>;
-
     CKcUploadThread(Settings settings, Status status);
 
     // Starts a thread on the application's worker; null when it cannot start (the worker still
     // ends the request of a screen closed before).
     static std::shared_ptr<CKcUploadThread> Start(Settings settings, Status status);
-
-    void RequestStop() { m_stop = true; }
-    bool Done() const { return m_done; }
-
-    // The pauses of the passes, shortened by tests: after each task, and the steps between passes.
-    static void SetPauses(int taskMs, int steps, int stepMs);
 
     // ---- One pass's operations, on the thread's own copies ----
     std::vector<std::string> GetPendingUploads() const;
@@ -58,12 +42,11 @@ public:
     bool UploadViaCentre(std::string& error, int site, const std::string& batchText, const std::string& token,
                          const std::string& imageName);
 
-    // The passes, until a stop is asked of it or of its worker; then Done().
-    void Run(ui::UiWorker& worker);
+protected:
+    std::vector<std::string> ListQueued() const override { return GetPendingUploads(); }
+    int CountQueueFailed() const override { return CountFailedUploads(); }
+    int UploadQueued(const std::string& name) override { return UploadOne(name); }
 
 private:
     const Settings m_settings;
-    const Status m_status;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_done{false};
 };

@@ -12,15 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-void AddColumns(CSortListCtrl& list, const std::vector<std::pair<const char*, int>>& columns) {
-    for (const auto& [title, width] : columns)
-        list.SetHeadings(fmt::format("{},{}", title, width));
-    list.SelectWholeRows();
-}
-
-} // namespace
+using QueueList::AddColumns;
 
 CKcUploadTotalDlg::CKcUploadTotalDlg(QWidget* parent) : ui::UiDialog(IDD, parent) {
     OnButton(1180, [this] { OnRefresh(); });
@@ -80,20 +72,19 @@ void CKcUploadTotalDlg::OnRefresh() {
             names = CUtils::ListFiles(CKcUpload::GetFolder(m_testh, m_kmh, shown.kind), ".ini");
         } catch (const std::exception&) {
         }
-        shown.count = static_cast<int>(names.size());
-        shown.list.DeleteAllItems();
-        for (const std::string& name : names) {
-            CKcUpload task;
-            if (task.Load(m_testh, m_kmh, name, shown.kind) != 1)
-                continue;
-            const std::string batch = std::to_string(task.pc);
-            if (shown.kind == CKcUpload::kWaiting)
-                shown.list.AddItem(task.GetDisplayKsh(), task.savesj, batch);
-            else if (shown.kind == CKcUpload::kFailed)
-                shown.list.AddItem(task.GetDisplayKsh(), task.errmsg, task.uploadsj, task.savesj, batch);
-            else
-                shown.list.AddItem(task.GetDisplayKsh(), task.uploadsj, task.savesj, batch);
-        }
+        shown.count = QueueList::Fill(
+            shown.list, names, [&](const std::string& name) -> std::optional<std::vector<std::string>> {
+                CKcUpload task;
+                if (task.Load(m_testh, m_kmh, name, shown.kind) != 1)
+                    return std::nullopt;
+                const std::string batch = std::to_string(task.pc);
+                if (shown.kind == CKcUpload::kWaiting)
+                    return std::vector<std::string>{task.GetDisplayKsh(), task.savesj, batch};
+                if (shown.kind == CKcUpload::kFailed)
+                    return std::vector<std::string>{task.GetDisplayKsh(), task.errmsg, task.uploadsj,
+                                                    task.savesj, batch};
+                return std::vector<std::string>{task.GetDisplayKsh(), task.uploadsj, task.savesj, batch};
+            });
     }
     UpdateData(false);
 }

@@ -48,6 +48,8 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
     OnButton(1024, [this] { OnSave(); });
     OnButton(1121, [this] { OnUploadStatus(); });
     OnButton(32886, [this] { OnBackgroundUpload(); });
+    // "保存所选考生识别结果(&S-F5)": no menu of the site offers it, F5 reaches it.
+    OnButton(32819, [this] { OnSaveSelectedAnswers(); });
     // The image lists (buttons, error menu 192, unrecognised menu 166) and the examinee list's
     // menu 193.
     for (const auto& [id, command] : std::initializer_list<std::pair<int, void (CScanKcView::*)()>>{
@@ -278,7 +280,7 @@ bool CScanKcView::PreTranslateKey(int vk, bool down) {
             OnSave();
             return true;
         case ui::VK_F5:
-            // The site has no save of this key yet.
+            OnSaveSelectedAnswers();
             return true;
         default:
             // The examinee list looks at its keys before it moves its selection with them.

@@ -106,6 +106,8 @@ public:
     void OnDownloadExamineeImages();
 
     // ---- Saving and upload tasks ----
+    // F5 (command 32819) and the recognition strings are the room screen's: OnSaveSelectedAnswers
+    // and GetRecognitionString of the base, which queue no upload task.
     void OnSave();
     // The save at the end of a run: 1 saved and queued, -2 empty list, -1 no row to send or the
     // queueing failed (shown already, error empty), -3 the server refused.

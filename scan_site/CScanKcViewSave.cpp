@@ -24,10 +24,6 @@ using namespace RoomSaveRules;
 
 namespace {
 
-std::string RefusedText(int code, const std::string& text) {
-    return fmt::format("返回代码: {} \n信息: {}", code, text);
-}
-
 std::vector<std::string> NumbersOf(const std::vector<KS>& rows) {
     std::vector<std::string> numbers;
     for (const KS& k : rows)

@@ -6,18 +6,12 @@
 #include "common/CUtils.h"
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiIds.h"
+#include "platform/ui/UiOwner.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadThread.h"
 #include "scan_site/CKcUploadTotalDlg.h"
 
 #include <fmt/format.h>
-
-namespace {
-
-// How long closing the screen waits for the thread to end its request.
-constexpr int kStopWaitMs = 5000;
-
-} // namespace
 
 std::vector<std::string> CScanKcView::GetPendingUploads() const {
     try {
@@ -55,20 +49,14 @@ void CScanKcView::StartUploadThread() {
     settings.picRoot = CParam::PICDIR.get();
     settings.imageType = CParam::TYPE.get();
     // The thread reaches the screen through posts that run only while the screen lives.
-    const ui::UiOwner owner(*this);
-    m_uploadThread = CKcUploadThread::Start(settings, [owner, this](int waiting, int failed) {
-        ui::UiApp::PostToUi(owner, [this, waiting, failed] { SetUploadStatus(waiting, failed); });
-    });
+    m_uploadThread = CKcUploadThread::Start(
+        settings, CKcUploadThread::PostedTo(ui::UiOwner(*this), [this](int waiting, int failed) {
+            SetUploadStatus(waiting, failed);
+        }));
 }
 
 void CScanKcView::StopUploadThread() {
-    if (!m_uploadThread)
-        return;
-    CKcUploadThread* thread = m_uploadThread.get();
-    thread->RequestStop();
-    ui::UiApp::PumpUntil([thread] { return thread->Done(); }, kStopWaitMs);
-    // A thread still inside a request ends on the application's worker, which holds it.
-    m_uploadThread.reset();
+    CKcUploadThread::Stop(m_uploadThread);
 }
 
 int CScanKcView::ConfirmExit() {

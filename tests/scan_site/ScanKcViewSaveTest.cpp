@@ -1,8 +1,10 @@
 // The site screen's saves: F4 with the filing of partly scanned examinees and the queueing of
-// upload tasks, the save of the end-of-run dialog, and the upload statistics dialog 204.
+// upload tasks, the save of the end-of-run dialog, the re-save of one examinee (F5), and the upload
+// statistics dialog 204.
 #include "ScanKcViewFixture.h"
 
 #include "common/DtkMapRecord.h"
+#include "platform/ui/UiLayout.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadTotalDlg.h"
 #include "tests/app/ReadOnlyFolder.h"
@@ -47,6 +49,14 @@ protected:
         }
         list.SetItemText(2, CScanKcView::kColState, "正在扫描");
         list.SetItemText(2, CScanKcView::kColProgress, "1101");
+    }
+    // The only site opened with the rows of FillRows; null when it did not open.
+    CScanKcView* OpenFilled() {
+        AnswerSites(1);
+        CScanKcView* view = OpenSite();
+        if (view != nullptr)
+            FillRows(*view);
+        return view;
     }
     // A backup image of batch for the partly scanned examinee's page, in its answer-card map.
     static std::string BackupPage(int batch, int page, int n) {
@@ -262,4 +272,94 @@ TEST_F(KcSaveTest, TheStatisticsDialogRequeuesAndDeletes) {
     dlg.DoModal();
     EXPECT_TRUE(
         fs::exists(CKcUpload::GetFolder(2026, "01", CKcUpload::kWaiting) + "/4_1005_101003_36000000.ini"));
+}
+
+// F5 re-sends the selected examinee's answers as the room screen does: a plain re-scan save under
+// the number of column 12, with the whole recognition map and no log entry. Nothing is queued and
+// the screen keeps its rows, so that F4 still sends and queues the examinee.
+TEST_F(KcSaveTest, F5ResavesTheSelectedExamineeAndQueuesNothing) {
+    user.lb = 2;
+    CScanKcView* view = OpenFilled();
+    ASSERT_NE(view, nullptr);
+    view->SetRecognitionString("900001", "{1}r1{1}");
+    view->SetRecognitionString("900002", "{1}r2{1}");
+    CSortListCtrl& list = view->ExamineeList();
+    list.SetItemText(1, CScanKcView::kColAnswerCodes, " ");
+
+    driver.ExpectMessageBox(ui::IDOK, "请选择考生!");
+    QTest::keyClick(view->Widget(), Qt::Key_F5);
+    list.SelectRow(1);
+    driver.ExpectMessageBox(ui::IDOK, "客观答案为空,不能保存!");
+    QTest::keyClick(view->Widget(), Qt::Key_F5);
+    list.SelectRow(1, false);
+    list.SelectRow(0);
+    driver.ExpectMessageBox(ui::IDNO, "确实要保存所选考生:20260001的客观答案吗?");
+    EXPECT_TRUE(view->SendCommand(32819));
+    EXPECT_TRUE(server->Requests("/rescansave").empty());
+
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存所选考生:20260001的客观答案吗?");
+    driver.ExpectMessageBox(ui::IDOK, "保存考生900001客观答案成功!");
+    QTest::keyClick(view->Widget(), Qt::Key_F5);
+    const auto saves = server->Requests("/rescansave");
+    ASSERT_EQ(saves.size(), 1u);
+    const peers::SaveRequest save = peers::ParseSaveRequest(saves[0]);
+    ASSERT_GE(save.head.size(), 3u);
+    EXPECT_EQ(save.head[2], user.userid) << "not the site batch marker";
+    ASSERT_EQ(save.rows.size(), 1u);
+    EXPECT_EQ(save.rows[0][1], "900001");
+    EXPECT_TRUE(save.logs.empty());
+    EXPECT_EQ(save.results.size(), 2u);
+    EXPECT_TRUE(Tasks().empty());
+    EXPECT_EQ(list.GetItemCount(), 5);
+    EXPECT_EQ(view->GetRecognitionString("900002"), "{1}r2{1}");
+    EXPECT_EQ(view->GetRecognitionString("900009"), "");
+}
+
+// A refusal is shown with its code and text; the rows stay.
+TEST_F(KcSaveTest, F5ShowsTheRefusal) {
+    server->Script("/rescansave", peers::MakeFailure(-4, "考生已锁定"));
+    user.lb = 5;
+    CScanKcView* view = OpenFilled();
+    ASSERT_NE(view, nullptr);
+    view->ExamineeList().SelectRow(3);
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存所选考生:20260004的客观答案吗?");
+    driver.ExpectMessageBox(ui::IDOK, "返回代码: -4 \n信息: 考生已锁定");
+    QTest::keyClick(view->Widget(), Qt::Key_F5);
+    EXPECT_EQ(server->Requests("/rescansave").size(), 1u);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 5);
+    EXPECT_TRUE(Tasks().empty());
+}
+
+namespace {
+
+void CollectCommands(const ui::UiMenuSpec& menu, std::set<int>& ids) {
+    ids.insert(menu.id);
+    for (const ui::UiMenuSpec& item : menu.items)
+        CollectCommands(item, ids);
+}
+
+} // namespace
+
+// Only the rescan accounts re-save one examinee. The site has no save of all scanned examinees, no
+// data collection and no stash: neither its command map nor its menus and the main menu know them.
+TEST_F(KcSaveTest, TheSiteOffersNeitherStashNorBigRoomSave) {
+    user.lb = 1;
+    CScanKcView* view = OpenFilled();
+    ASSERT_NE(view, nullptr);
+    view->ExamineeList().SelectRow(0);
+    driver.ExpectMessageBox(ui::IDOK, "只有重扫帐号才允许保存一个学生的客观答案");
+    QTest::keyClick(view->Widget(), Qt::Key_F5);
+    EXPECT_TRUE(server->Requests("/rescansave").empty());
+
+    std::set<int> offered;
+    for (int menu : {128, 166, 190, 192, 193}) {
+        const auto spec = ui::UiLayout::LoadMenu(menu);
+        ASSERT_TRUE(spec) << menu;
+        CollectCommands(*spec, offered);
+    }
+    EXPECT_TRUE(view->HasCommandHandler(32819));
+    for (int id : {32842, 32828, 32785, 1246}) {
+        EXPECT_FALSE(view->HasCommandHandler(id)) << id;
+        EXPECT_EQ(offered.count(id), 0u) << id;
+    }
 }

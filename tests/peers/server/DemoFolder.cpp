@@ -569,6 +569,9 @@ void DemoFolder::Install(MarkingServer& server) const {
     // Uploaded files (a template from the template maker's upload screen, the settings screen's
     // files) are taken as stored; nothing is kept.
     server.Script("/supload", Reply().Int(1));
+    // The homework screen's save and its upload thread's card images, taken as stored.
+    server.Script("/savezy", Reply().Int(1).Text("保存成功"));
+    server.Script("/uploadzyk", Reply().Int(1).Text("上传成功"));
     // The recognition check screen and the batch recognition panel.
     server.Script("/scheckomr", guarded(&State::CheckService));
     server.Script("/scansaveksomr", Reply().Int(1).Text("保存成功"));

@@ -7,6 +7,7 @@
 #include "platform/ui/UiWorker.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadThread.h"
+#include "tests/app/UploadThreadReports.h"
 #include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/HeldReplies.h"
 #include "tests/peers/server/ServletScripts.h"
@@ -67,28 +68,13 @@ protected:
                            "fnty={}\r\n",
                            pc, ksh, fnty);
     }
-    // Runs the thread on the application's worker until it has reported count times, then stops it;
-    // the reports.
-    std::vector<std::string> RunUntilReports(std::size_t count) {
-        auto statuses = std::make_shared<std::vector<std::string>>();
-        auto mutex = std::make_shared<std::mutex>();
-        auto thread = CKcUploadThread::Start(Settings(), [statuses, mutex](int waiting, int failed) {
-            std::lock_guard lock(*mutex);
-            statuses->push_back(fmt::format("[{}, {}]", waiting, failed));
-        });
-        EXPECT_NE(thread, nullptr);
-        if (!thread)
-            return {};
-        EXPECT_TRUE(ui::UiApp::PumpUntil(
-            [&] {
-                std::lock_guard lock(*mutex);
-                return statuses->size() >= count;
+    // Runs the thread until it has reported count times, then stops it; the reports.
+    static std::vector<std::string> RunUntilReports(std::size_t count) {
+        return ::RunUntilReports(
+            [](CKcUploadThread::Status status) {
+                return CKcUploadThread::Start(Settings(), std::move(status));
             },
-            20000));
-        thread->RequestStop();
-        EXPECT_TRUE(ui::UiApp::PumpUntil([&] { return thread->Done(); }, 10000));
-        std::lock_guard lock(*mutex);
-        return *statuses;
+            count);
     }
     peers::HeldReplies held;
 };
