@@ -253,7 +253,7 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   # "扫描": the run's statistics box is pictured and closed, then the first student is clicked.
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool mousemove 519 60 sleep 0.3 click 1
-  sleep 25
+  sleep 20
   import -window root "${shot%.png}-run-end.png"
   xdotool key --clearmodifiers Return
   sleep 1
