@@ -48,12 +48,14 @@ bool CZyOmrDlg::OnInitDialog() {
         // The view holds its own copy now: the handed-over picture is freed here.
         m_dib.reset();
         m_view.DisplayImage();
+        // The marks go over the picture at the zoom it is shown with.
+        m_view.FitWidth();
         if (!m_page.omrstr.empty())
             drawResultString(&m_view, m_page.omrstr, false, true);
     } else {
         m_view.ClearDisplay();
+        m_view.FitWidth();
     }
-    m_view.FitWidth();
 
     m_pageNo = m_page.zypno.empty() ? 1 : CUtils::ToInt(m_page.zypno);
     m_seat = m_page.zwh.empty() ? 0 : CUtils::ToInt(m_page.zwh);

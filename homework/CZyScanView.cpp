@@ -37,6 +37,7 @@ CZyScanView::CZyScanView(const CUser& user, CMainFrame* frame)
     // Student list menu 210.
     OnButton(32864, [this] { OnResetStudent(); });
     OnButton(32865, [this] { OnResetAllStudents(); });
+    WireListCommands();
 
     using ui::UiNotify;
     using ui::UiNotifyInfo;

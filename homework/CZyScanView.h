@@ -9,6 +9,7 @@
 //   CZyScanViewSet.cpp     the teacher data, the question set and the class roster
 //   CZyScanViewRun.cpp     the scan run and page processing with front and back pairing
 //   CZyScanViewCards.cpp   card recognition, the seat match, card images and filed cards
+//   CZyScanViewLists.cpp   the failed and unrecognised lists' commands and the score correction
 //   CZyScanViewSave.cpp    saving, the upload thread, its status button and the exit question
 #pragma once
 
@@ -26,6 +27,7 @@
 #include "common/TT.h"
 #include "common/XQ.h"
 #include "common/XS_ZYK.h"
+#include "homework/HomeworkFolders.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiSurfaceView.h"
 
@@ -85,6 +87,20 @@ public:
     void OnSelectScanner();
     void RefreshErrorList();
     void RefreshScanList();
+
+    // ---- Failed and unrecognised lists, score correction ----
+    void OnRecognizeSelected();
+    void OnRecognizeAll();
+    void OnProcessSelectedErrors();
+    void OnProcessAllErrors();
+    void OnDeleteSelectedErrors();
+    void OnDeleteAllErrors();
+    void OnDeleteSelectedScans();
+    void OnDeleteAllScans();
+    void OnMoveScansToBackup();
+    void OnClearBackup();
+    void OnRestoreFromBackup();
+    void OnEditScores();
 
     // ---- Scan run ----
     void OnScan();
@@ -154,6 +170,15 @@ private:
     void StartUploadThread();
     void StopUploadThread();
     void ResetRow(int row);
+    // The student row's state, problem and score texts (and card count when pages) for card.
+    void ShowCardState(int row, const XS_ZYK& card, bool pages);
+    // The list commands' buttons and menu entries.
+    void WireListCommands();
+    void ReprocessImages(bool fromErrors, bool all);
+    // The manual entry of a page in the score dialog; false when the operator cancelled.
+    bool EnterPageByHand(OMR_ZY& page);
+    HomeworkFolders::Folder FolderOf(const std::string& sub) const;
+    HomeworkFolders::Prompts FolderPrompts();
     void FreePageDib() { m_pageDib.reset(); }
     void DeletePageImage() { m_pageImage.reset(); }
     // Copies of the shown page as page processing and recognition keep them.

@@ -7,7 +7,6 @@
 #include "common/PathError.h"
 #include "homework/HomeworkRules.h"
 #include "image/CGxImage.h"
-#include "platform/files/MoveFile.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/PageRecord.h"
 #include "recognition/PaperPageEntry.h"
@@ -18,10 +17,6 @@
 #include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 int CZyScanView::GetExpectedPage() const {
     return HomeworkRules::ExpectedPage(m_lastPage);
@@ -114,17 +109,21 @@ int CZyScanView::MatchCardToStudent(OMR_ZY& page, int rematch) {
             refuse("该作业卡已扫描");
     }
     page.startNo = AddCardPage(page.ksh, page);
-    const XS_ZYK card = GetCard(page.ksh);
+    ShowCardState(row, GetCard(page.ksh), true);
+    ShowPageScores(page);
+    return 1;
+}
+
+void CZyScanView::ShowCardState(int row, const XS_ZYK& card, bool pages) {
     const int sts = m_tt.sts;
     const std::string problem = card.CheckScores(sts);
     const std::string state = card.HasQuestions(sts) ? "扫描完成" : "正在扫描";
     m_studentList.SetItemText(row, kColScores, card.BuildScoreText(sts));
     m_studentList.SetItemText(row, kColProblem, problem);
     m_studentList.SetItemText(row, kColState, state);
-    m_studentList.SetItemText(row, kColPages, std::to_string(card.GetPageCount()));
+    if (pages)
+        m_studentList.SetItemText(row, kColPages, std::to_string(card.GetPageCount()));
     m_studentList.SetRowColor(row, RowColours::kText, HomeworkRules::RowBack(state, problem));
-    ShowPageScores(page);
-    return 1;
 }
 
 std::string CZyScanView::CardImagePath(const std::string& ksh, const std::string& zypno) {
@@ -224,32 +223,34 @@ bool CZyScanView::MoveScanToError(const std::string& message, const std::string&
     return filed.outcome == ImageFolderRules::Filed::Done;
 }
 
-bool CZyScanView::MoveToBackup(const std::string& path) {
-    std::string backup;
+namespace {
+
+// An accepted image moved into "backup", with its side file removed after it when it comes from
+// "error"; empty when done, else what the operator is told.
+std::string MoveAccepted(const CZyScanView& view, const std::string& path, bool withSideFile) {
+    std::string report;
     try {
-        backup = HomeworkFolder("backup");
+        const std::string backup = view.HomeworkFolder("backup");
+        const bool moved = withSideFile ? HomeworkFolders::MoveErrorToBackup(path, backup, report)
+                                        : HomeworkFolders::MoveToBackup(path, backup, report);
+        return moved ? std::string() : report;
     } catch (const std::exception& e) {
-        Message(e.what());
-        return false;
+        return e.what();
     }
-    const std::string target = backup + "/" + CUtils::GetFileNameOfPath(path);
-    if (!moveFile(path, target)) {
-        Message("移动文件失败:\n" + path);
-        return false;
-    }
-    return true;
+}
+
+} // namespace
+
+bool CZyScanView::MoveToBackup(const std::string& path) {
+    const std::string report = MoveAccepted(*this, path, false);
+    if (!report.empty())
+        Message(report);
+    return report.empty();
 }
 
 bool CZyScanView::MoveErrorToBackup(const std::string& path) {
-    if (!MoveToBackup(path))
-        return false;
-    // The side file is named after the file name only, so that a "." in a folder name never
-    // leads to another file.
-    std::error_code ec;
-    fs::remove(ImageFolderRules::SideFileOf(path), ec);
-    if (ec) {
-        Message("删除文件失败:\n" + ImageFolderRules::SideFileOf(path));
-        return false;
-    }
-    return true;
+    const std::string report = MoveAccepted(*this, path, true);
+    if (!report.empty())
+        Message(report);
+    return report.empty();
 }

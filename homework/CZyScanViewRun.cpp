@@ -5,6 +5,7 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
+#include "homework/CZyOmrDlg.h"
 #include "homework/HomeworkRules.h"
 #include "image/CGxImage.h"
 #include "platform/ui/UiIds.h"
@@ -116,6 +117,15 @@ int CZyScanView::RoutFailure(int mode, const std::string& text, int a, int b, co
     return mode;
 }
 
+bool CZyScanView::EnterPageByHand(OMR_ZY& page) {
+    if (!CZyOmrDlg::EnterByHand(page, m_imageView))
+        return false;
+    page.msg.clear();
+    page.status = HomeworkRules::kRecognised;
+    m_lastPage = page;
+    return true;
+}
+
 int CZyScanView::ProcessPage(int live, HGLOBAL bitmap, int a, int b, int mode, const std::string& fileName) {
     m_imageView.m_saveAlternate = CParam::IsCqImageFromScan() != 0;
     if (bitmap != nullptr) {
@@ -164,8 +174,10 @@ int CZyScanView::ProcessPage(int live, HGLOBAL bitmap, int a, int b, int mode, c
     }
 
     if (!IsRead(page)) {
-        // Manual entry of a failed page comes with the score dialog.
-        return RoutFailure(mode, mode == kModeByHand ? "识别失败!\n" + page.msg : page.msg, a, b, fileName);
+        if (mode != kModeByHand)
+            return RoutFailure(mode, page.msg, a, b, fileName);
+        if (!EnterPageByHand(page))
+            return -1;
     }
     if (!page.msg.empty())
         return RoutFailure(mode, mode == kModeByHand ? "识别失败!\n" + page.msg : page.msg, a, b, fileName);
@@ -173,11 +185,17 @@ int CZyScanView::ProcessPage(int live, HGLOBAL bitmap, int a, int b, int mode, c
     try {
         MatchCardToStudent(page, 0);
     } catch (const std::string& refusal) {
-        if (mode == kModeByHand) {
-            Message(refusal);
+        if (mode != kModeByHand)
+            return RoutFailure(mode, refusal, a, b, fileName);
+        if (Ask(refusal + "\n要手动输入识别结果吗?") != ui::IDYES || !EnterPageByHand(page))
+            return -1;
+        // The operator's page replaces a stored copy of the same page.
+        try {
+            MatchCardToStudent(page, 1);
+        } catch (const std::string& again) {
+            Message(again);
             return -1;
         }
-        return RoutFailure(mode, refusal, a, b, fileName);
     }
     m_lastPage = page;
     if (mode == kModeLive) {

@@ -15,9 +15,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 std::string CZyScanView::HomeworkFolder(const std::string& sub) const {
     const TT& t = m_tt;
@@ -150,13 +147,16 @@ void CZyScanView::OnResetStudent() {
 
 namespace {
 
-// The images of a folder in name order; none when the folder cannot be named.
-std::vector<std::string> ImagesOf(const std::string& folder, const std::string& ext) {
+// The images of a folder of the set, in name order; none when the folder cannot be named.
+std::vector<std::string> ImagesOf(const CZyScanView& view, const std::string& sub) {
+    if (view.QuestionSet().tth.empty())
+        return {};
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && e.path().extension() == ext)
-            names.push_back(e.path().filename().string());
+    try {
+        names = CUtils::ListFiles(view.HomeworkFolder(sub), CParam::TYPE.get());
+    } catch (const std::exception&) {
+        return {};
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -165,34 +165,26 @@ std::vector<std::string> ImagesOf(const std::string& folder, const std::string& 
 
 void CZyScanView::RefreshErrorList() {
     m_errorList.DeleteAllItems();
-    if (m_tt.tth.empty())
+    const std::vector<std::string> names = ImagesOf(*this, "error");
+    if (names.empty())
         return;
-    std::string folder;
-    try {
-        folder = HomeworkFolder("error");
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const std::string& name : ImagesOf(folder, CParam::TYPE.get())) {
+    const std::string folder = HomeworkFolder("error");
+    for (const std::string& name : names) {
         const ImageFolderRules::ErrorRow row = ImageFolderRules::ReadErrorRow(folder, name);
-        const int r = m_errorList.InsertItem(m_errorList.GetItemCount(), row.number);
-        m_errorList.SetItemText(r, 1, row.message);
-        m_errorList.SetItemText(r, 2, row.name);
+        const int r = m_errorList.AddItem(row.number, row.message, row.name);
+        if (row.alarm)
+            m_errorList.SetRowColor(r, RowColours::kText, RowColours::kAlarmBack);
     }
+    if (CParam::IMAGE_SHARE.get() == 1)
+        m_errorList.SortColumn(0, true);
 }
 
 void CZyScanView::RefreshScanList() {
     m_scanList.DeleteAllItems();
-    if (m_tt.tth.empty())
-        return;
-    std::string folder;
-    try {
-        folder = HomeworkFolder("scan");
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const std::string& name : ImagesOf(folder, CParam::TYPE.get()))
-        m_scanList.InsertItem(m_scanList.GetItemCount(), name);
+    for (const std::string& name : ImagesOf(*this, "scan"))
+        m_scanList.AddItem(name);
+    if (CParam::IMAGE_SHARE.get() == 1)
+        m_scanList.SortColumn(0, true);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/files/MoveFile.h"
 #include "platform/ui/UiIds.h"
 #include "review/StopCorrection.h"
+#include "scan_room/RowColours.h"
 
 #include <fmt/format.h>
 
@@ -19,15 +20,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
 using namespace ImageFolderRules;
-
-// Error-list rows that need a look: no readable side file, or an odd room page number.
-constexpr ui::UiColor kAlarmText = ui::UiRgb(37, 40, 23);
-constexpr ui::UiColor kAlarmBack = ui::UiRgb(255, 0, 0);
-
-} // namespace
 
 std::string ExamScreenBase::RowFolder(PageFolder kind, const CSortListCtrl& list, int row) {
     return SetFolder(kind, static_cast<int>(list.GetItemData(row)));
@@ -91,7 +84,7 @@ void ExamScreenBase::RefreshErrorList() {
             const int r = m_errorList.AddItem(row.number, row.message, row.name);
             m_errorList.SetItemData(r, set);
             if (row.alarm)
-                m_errorList.SetRowColor(r, kAlarmText, kAlarmBack);
+                m_errorList.SetRowColor(r, RowColours::kText, RowColours::kAlarmBack);
         }
     }
     if (CParam::IMAGE_SHARE.get() == 1)

@@ -14,6 +14,8 @@ constexpr ui::UiColor kScanningBack = ui::UiRgb(0xCA, 0xEC, 0xEE);
 constexpr ui::UiColor kAbsentBack = ui::UiRgb(0xEB, 0xE3, 0x83);
 // A row put back to unscanned by the operator is white, unlike a row never scanned.
 constexpr ui::UiColor kResetBack = ui::UiRgb(0xFF, 0xFF, 0xFF);
+// An error-list row that needs a look: no readable side file, or an odd first page number.
+constexpr ui::UiColor kAlarmBack = ui::UiRgb(255, 0, 0);
 
 // The background of a row in state ("已完成", "正在扫描") or absent; none for an unscanned row
 // that is present.

@@ -23,10 +23,12 @@
 # scripts/demo/homework.txt) and the image type is .jpg; log in as TEACHER (exam 0) with the password
 # demo2026 and the homework screen opens. With TESSAL_DEMO_SHOT the headless run types that login,
 # pictures the screen (<file>), the question-set dialog (<file>-sets.png), the statistics of a scan
-# run of set T15 (<file>-run-end.png) and the screen with the first student's card
-# (<file>-homework.png); then "保存" saves the scanned students (<file>-saved.png with its message),
-# and once their uploads are done the screen with its upload button (<file>-uploaded.png) and the
-# upload statistics it opens (<file>-upload.png) are pictured.
+# run of set T15 (<file>-run-end.png), the screen with the first student's card and the failed list
+# (<file>-homework.png), the score dialog over the first failed card (<file>-score.png) and the screen
+# once that card is entered by hand for student 6 (<file>-by-hand.png); then "保存" saves the scanned
+# students (<file>-saved.png with its message), and once their uploads are done the screen with its
+# upload button (<file>-uploaded.png) and the upload statistics it opens (<file>-upload.png) are
+# pictured.
 #
 # TESSAL_DEMO_LOGIN=site: logs in by single sign-on with the ticket of the demo user SITE
 # (scripts/demo/server/users/SITE.ini) and opens the exam-site screen; with TESSAL_DEMO_SHOT the
@@ -262,8 +264,29 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   xdotool mousemove 740 146 sleep 0.3 click 1
   sleep 2
   import -window root "${shot%.png}-homework.png"
+  # The failed list's first card (seat 09, not in the class) is chosen and "处理选定" offers manual
+  # entry; "是" opens the score dialog, which is pictured, takes seat 6 and is saved; the screen with
+  # the card taken for student 6 (its back comes along) is pictured.
+  xdotool mousemove 40 364 sleep 0.3 click 1
+  sleep 1
+  xdotool mousemove 84 317 sleep 0.3 click 1
+  sleep 2
+  xdotool key --clearmodifiers alt+y
+  score=$(timeout 20 xdotool search --sync --onlyvisible --name '修改作业识别结果' | head -1)
+  if [ -n "$score" ]; then
+    sleep 1
+    import -window root "${shot%.png}-score.png"
+    # Dialog 212 in pixels: the seat edit and "保存".
+    xdotool mousemove --window "$score" 741 24 sleep 0.3 click 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 6
+    xdotool mousemove --window "$score" 655 622 sleep 0.3 click 1
+    sleep 3
+  fi
+  import -window root "${shot%.png}-by-hand.png"
   # "保存": Yes to its question and OK to its message; once the upload thread has sent the saved
   # students the screen with button 1121 is pictured, and the button opens the upload statistics.
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool mousemove 585 60 sleep 0.3 click 1
   sleep 2
   xdotool key --clearmodifiers Return
@@ -277,7 +300,7 @@ if [ "${TESSAL_DEMO_LOGIN:-}" = homework ]; then
   timeout 20 xdotool search --sync --onlyvisible --name '作业卡上传情况' >/dev/null 2>&1 || true
   sleep 1
   import -window root "${shot%.png}-upload.png"
-  echo "run: screenshots in $shot and ${shot%.png}-{sets,run-end,homework,saved,uploaded,upload}.png"
+  echo "run: screenshots in $shot and ${shot%.png}-{sets,run-end,homework,score,by-hand,saved,uploaded,upload}.png"
   exit 0
 fi
 if [ "${TESSAL_DEMO_LOGIN:-}" = site ]; then

@@ -11,6 +11,7 @@
 #include "recognition/TMbPage.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TemplateXml.h"
+#include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletScripts.h"
 #include "tests/support/SheetRenderer.h"
@@ -71,6 +72,18 @@ protected:
         for (int c = 0; c < list.GetColumnCount(); ++c)
             texts.push_back(list.GetItemText(row, c));
         return texts;
+    }
+
+    // The double serving a copy of the demo's data (kept in data), and the demo teacher logged in
+    // by password.
+    void InstallDemo(TempDir& data) {
+        fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
+        peers::DemoFolder folder;
+        std::string error;
+        ASSERT_TRUE(folder.Load(data.str(), error)) << error;
+        folder.Install(*server);
+        user.userid = "TEACHER";
+        user.kmh = "02"; // a password login brings no preset
     }
 
     std::unique_ptr<TMbTemplate> tpl;

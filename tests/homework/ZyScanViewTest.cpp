@@ -3,7 +3,6 @@
 #include "homework/HomeworkRules.h"
 #include "scan_room/RowColours.h"
 #include "tests/app/ReadOnlyFolder.h"
-#include "tests/peers/server/DemoFolder.h"
 
 #include <QComboBox>
 
@@ -312,13 +311,7 @@ TEST_F(ZyScanViewTest, ScannerSetUpFollowsTheSettings) {
 
 TEST_F(ZyScreenTest, DemoTeacherScansTheDemoClass) {
     TempDir data;
-    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
-    peers::DemoFolder folder;
-    std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
-    user.userid = "TEACHER";
-    user.kmh = "02"; // a password login brings no preset
+    InstallDemo(data);
     CParam::SCANTYPE = 1;
     // The demo cards: both sides of seats 1 and 2, as the run command renders them.
     Feed({Card(0, "01", "1", {"2", "2", "1"}), Card(1, "", "", {"2", "2", "1"}),
