@@ -45,6 +45,8 @@ protected:
         task.zwh = zwh;
         task.savesj = CParam::GetNowText();
         task.uploadzt = state;
+        if (state == CZyUpload::kFailed)
+            task.errmsg = "学生不存在";
         ASSERT_EQ(task.Save(state), 1);
     }
     static std::vector<std::string> Tasks(int state) {
@@ -110,16 +112,22 @@ TEST_F(ZyScanViewUploadTest, ASaveIsUploadedInTheBackgroundAndCountedOnTheButton
     EXPECT_EQ(done[1], "2013_02_5_T15_2" + stamp);
     Shoot(*view, "homework-screen-after-upload");
 
+    // A failed task beside them: the statistics list it, and the exit question names the count.
+    Queue(7, "S3", "3", CZyUpload::kFailed);
     driver.ExpectDialog(CZykUploadTotalDlg::IDD, [](ui::UiDialog& d) {
+        auto& dlg = dynamic_cast<CZykUploadTotalDlg&>(d);
         EXPECT_EQ(d.GetDlgItemText(1440), "0");
-        EXPECT_EQ(d.GetDlgItemText(1441), "0");
+        EXPECT_EQ(d.GetDlgItemText(1441), "1");
+        EXPECT_EQ(dlg.m_waitingList.GetItemCount(), 0);
+        ASSERT_EQ(dlg.m_failedList.GetItemCount(), 1);
+        EXPECT_EQ(dlg.m_failedList.GetItemText(0, CZykUploadTotalDlg::kFailedFileColumn),
+                  "2013_02_5_T15_3_7.ini");
         Shoot(d, "homework-upload-statistics");
         d.PressButton(ui::IDCANCEL); // "退出"
     });
     view->PressButton(1121);
 
-    // A failed task in the queue: the exit question names the count, and No keeps the screen.
-    Queue(7, "S3", "3", CZyUpload::kFailed);
+    // No keeps the screen.
     driver.ExpectMessageBox(ui::IDNO, "有上传失败的作业卡:1,\n确实要退出作业扫描吗?");
     EXPECT_FALSE(frame->ScreenFrame(Screen::HomeworkScan)->SendClose());
     EXPECT_NE(frame->ScreenFrame(Screen::HomeworkScan), nullptr);
