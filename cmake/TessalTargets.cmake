@@ -41,6 +41,11 @@ function(tessal_test label)
   set(exe test_${ARG_NAME})
   add_executable(${exe} ${srcs})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(TESSAL_SANITIZE)
+    # The program's code is built with both sanitizers; the test files themselves only with the address
+    # checker, which halves their compile time (the undefined-behaviour checks of the code under test stay).
+    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(ARG_NO_MAIN)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   else()
