@@ -8,18 +8,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-std::vector<std::string> Entries(QWidget* combo) {
-    std::vector<std::string> texts;
-    auto* box = qobject_cast<QComboBox*>(combo);
-    for (int i = 0; box && i < box->count(); ++i)
-        texts.push_back(box->itemText(i).toStdString());
-    return texts;
-}
-
-} // namespace
-
 TEST_F(ZyScanViewTest, OpensWithThePresetSetAndItsRoster) {
     CZyScanView* view = OpenScreen();
     ASSERT_NE(view, nullptr);
@@ -57,12 +45,12 @@ TEST_F(ZyScanViewTest, QuestionSetDialogListsTheClassSetsAndHandsOneBack) {
     ASSERT_NE(view, nullptr);
     driver.ExpectDialog(211, [&](ui::UiDialog& d) {
         auto& dlg = dynamic_cast<CSelTTDlg&>(d);
-        EXPECT_EQ(Entries(d.GetDlgItem(1426).Widget()),
+        EXPECT_EQ(ComboTexts(d.GetDlgItem(1426).Widget()),
                   (std::vector<std::string>{"2013学年第一学期", "2013学年第二学期"}));
         EXPECT_EQ(d.GetDlgItem(1426).GetCurSel(), 0);
         EXPECT_EQ(d.GetDlgItem(1012).GetCurSel(), 1); // the set's subject 02
-        EXPECT_EQ(Entries(d.GetDlgItem(1428).Widget()), (std::vector<std::string>{"2013.初一"}));
-        EXPECT_EQ(Entries(d.GetDlgItem(1429).Widget()), (std::vector<std::string>{"4班", "5班"}));
+        EXPECT_EQ(ComboTexts(d.GetDlgItem(1428).Widget()), (std::vector<std::string>{"2013.初一"}));
+        EXPECT_EQ(ComboTexts(d.GetDlgItem(1429).Widget()), (std::vector<std::string>{"4班", "5班"}));
         EXPECT_EQ(d.GetDlgItem(1429).GetCurSel(), 1);
         EXPECT_EQ(dlg.GetClassNo(), 5);
         CSortListCtrl& sets = dlg.SetList();
@@ -75,8 +63,8 @@ TEST_F(ZyScanViewTest, QuestionSetDialogListsTheClassSetsAndHandsOneBack) {
 
         // A term without grades empties the grade and class combos and keeps the sets.
         dlg.FillGrades(13);
-        EXPECT_TRUE(Entries(d.GetDlgItem(1428).Widget()).empty());
-        EXPECT_TRUE(Entries(d.GetDlgItem(1429).Widget()).empty());
+        EXPECT_TRUE(ComboTexts(d.GetDlgItem(1428).Widget()).empty());
+        EXPECT_TRUE(ComboTexts(d.GetDlgItem(1429).Widget()).empty());
         EXPECT_EQ(sets.GetItemCount(), 2);
         dlg.FillGrades(12);
 
@@ -137,7 +125,7 @@ TEST_F(ZyScanViewTest, OneSidedRunFilesCardsQuestionsAndFailures) {
     // A click on the student shows the card and its scores.
     students.SelectRow(0);
     view->ShowStudent(0);
-    EXPECT_EQ(Entries(view->GetDlgItem(1483).Widget()), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ComboTexts(view->GetDlgItem(1483).Widget()), (std::vector<std::string>{"1"}));
     EXPECT_NE(view->ImageView().GetImage(), nullptr);
     EXPECT_EQ(view->ScoreList().GetItemText(0, 1), "2");
     EXPECT_EQ(view->ScoreList().GetItemText(1, 1), "1");
@@ -147,7 +135,7 @@ TEST_F(ZyScanViewTest, OneSidedRunFilesCardsQuestionsAndFailures) {
     // A student without a card clears the view.
     view->ShowStudent(4);
     EXPECT_EQ(view->ImageView().GetImage(), nullptr);
-    EXPECT_TRUE(Entries(view->GetDlgItem(1483).Widget()).empty());
+    EXPECT_TRUE(ComboTexts(view->GetDlgItem(1483).Widget()).empty());
 }
 
 TEST_F(ZyScanViewTest, EarlierCardPageRenumbersTheLaterOnesCuts) {

@@ -31,6 +31,15 @@
 
 namespace fs = std::filesystem;
 
+// The texts of a combo box's entries, in order; none for a widget that is not a combo box.
+inline std::vector<std::string> ComboTexts(QWidget* combo) {
+    std::vector<std::string> texts;
+    auto* box = qobject_cast<QComboBox*>(combo);
+    for (int i = 0; box && i < box->count(); ++i)
+        texts.push_back(box->itemText(i).toStdString());
+    return texts;
+}
+
 class ScanScreenTest : public ScanRoomDialogTest {
 protected:
     void SetUp() override {

@@ -21,14 +21,6 @@ void MakeBatch(int images, int errors) {
     ASSERT_EQ(batch->Save(1), 1);
 }
 
-std::vector<std::string> Entries(QWidget* combo) {
-    std::vector<std::string> texts;
-    auto* box = qobject_cast<QComboBox*>(combo);
-    for (int i = 0; box && i < box->count(); ++i)
-        texts.push_back(box->itemText(i).toStdString());
-    return texts;
-}
-
 } // namespace
 
 TEST_F(ScanKcViewTest, TheOnlySiteOpensWithItsBatchesAndStatistics) {
@@ -37,7 +29,7 @@ TEST_F(ScanKcViewTest, TheOnlySiteOpensWithItsBatchesAndStatistics) {
     AnswerSites(1);
     CScanKcView* view = OpenSite();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Entries(view->GetDlgItem(1370).Widget()),
+    EXPECT_EQ(ComboTexts(view->GetDlgItem(1370).Widget()),
               (std::vector<std::string>{"请选择考场", "1001.第一考场"}));
     EXPECT_EQ(view->GetDlgItem(1370).GetCurSel(), 1);
     EXPECT_EQ(view->GetSelectedSiteNo(), 1001);
