@@ -21,6 +21,50 @@ function(tessal_library name)
   endif()
 endfunction()
 
+# The compile settings of every test executable and of the precompiled headers they share.
+function(tessal_test_compile_options target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(TESSAL_SANITIZE)
+    # The program's code is built with both sanitizers; the test files themselves only with the address
+    # checker, which halves their compile time (the undefined-behaviour checks of the code under test stay).
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
+# tessal_test_pch(<kind>)
+# The precompiled header of one kind of test executable (gtest, gtest_opencv, gtest_qt, gtest_opencv_qt):
+# GoogleTest and the standard library, plus OpenCV and QTest/QWidget for the kinds that name them. It is
+# made once per build folder in the small executable tessal_pch_<kind>, which the test executables of
+# that kind take it from (REUSE_FROM).
+# GCC uses a precompiled header only where the flags and every macro it was made with are the same
+# (build with -Winvalid-pch to see one that is passed over), so the donor is compiled like a test
+# executable and links only the libraries every executable of its kind links: their own macros
+# (resource folders, paths of helper programs) are never read by these headers and do no harm.
+# A test executable whose code under test uses Qt builds with Qt's -fPIC: it belongs to a _qt kind
+# (Qt6::Test in its DEPS).
+function(tessal_test_pch kind)
+  set(donor tessal_pch_${kind})
+  if(TARGET ${donor})
+    return()
+  endif()
+  set(headers <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <memory> <string> <vector>)
+  set(libs GTest::gtest GTest::gmock)
+  if(kind MATCHES "_opencv")
+    list(APPEND headers <opencv2/core.hpp> <opencv2/imgproc.hpp>)
+    list(APPEND libs opencv_core opencv_imgproc)
+  endif()
+  if(kind MATCHES "_qt")
+    list(APPEND headers <QTest> <QWidget>)
+    list(APPEND libs Qt6::Test Qt6::Widgets)
+  endif()
+  set(src ${PROJECT_BINARY_DIR}/tests/tessal_pch_main.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "int main() { return 0; }\n")
+  add_executable(${donor} EXCLUDE_FROM_ALL ${src})
+  tessal_test_compile_options(${donor})
+  target_link_libraries(${donor} PRIVATE ${libs})
+  target_precompile_headers(${donor} PRIVATE ${headers})
+endfunction()
+
 # tessal_test(<label> [SOURCES_DIR <dir>] [DEPS <targets...>] [NO_MAIN] [LABELS <more labels...>]
 #             [PROPERTIES <ctest props...>])
 # One test executable of every .cpp in the folder, its tests labelled <label> and LABELS.
@@ -40,26 +84,23 @@ function(tessal_test label)
   endif()
   set(exe test_${ARG_NAME})
   add_executable(${exe} ${srcs})
-  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
-  if(TESSAL_SANITIZE)
-    # The program's code is built with both sanitizers; the test files themselves only with the address
-    # checker, which halves their compile time (the undefined-behaviour checks of the code under test stay).
-    target_compile_options(${exe} PRIVATE -fno-sanitize=undefined)
-  endif()
+  tessal_test_compile_options(${exe})
   if(ARG_NO_MAIN)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   endif()
-  # The library headers the test files include again and again, parsed once per executable.
-  set(pch <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <memory> <string> <vector>)
+  # The library headers the test files include again and again, precompiled once for every
+  # executable of the same kind (see tessal_test_pch).
+  set(kind gtest)
   if(ARG_DEPS MATCHES "opencv|image|recognition|test_support")
-    list(APPEND pch <opencv2/core.hpp> <opencv2/imgproc.hpp>)
+    string(APPEND kind _opencv)
   endif()
   if("Qt6::Test" IN_LIST ARG_DEPS)
-    list(APPEND pch <QTest> <QWidget>)
+    string(APPEND kind _qt)
   endif()
-  target_precompile_headers(${exe} PRIVATE ${pch})
+  tessal_test_pch(${kind})
+  target_precompile_headers(${exe} REUSE_FROM tessal_pch_${kind})
   if("threads" IN_LIST ARG_LABELS)
     if(NOT TARGET thread_tests)
       add_custom_target(thread_tests)
