@@ -55,7 +55,7 @@ std::string_view levelName(WarpLevel level) {
 // the transform inverted, then per output column and row a position in 1/1024
 // pixel rounded to the nearest integer (this file is built without fused
 // multiply-add, so that every product rounds as there).
-void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level) {
+void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpLevel level) {
     double M[6] = {m[0], m[1], m[2], m[3], m[4], m[5]};
     double D = M[0] * M[4] - M[1] * M[3];
     D = D != 0 ? 1. / D : 0;
@@ -133,8 +133,8 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
                 const double ys = (M[4] * y + M[5]) * kScale;
                 // The half of 1/32 pixel that rounds the position.
                 constexpr std::uint32_t kHalf = kScale / 32 / 2;
-                warp_rows::Row row{src.data,
-                                   src.step[0],
+                warp_rows::Row row{src.row0,
+                                   src.step,
                                    src.cols,
                                    src.rows,
                                    adelta,
@@ -142,7 +142,7 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
                                    static_cast<int>(static_cast<std::uint32_t>(cvRound(xs)) + kHalf),
                                    static_cast<int>(static_cast<std::uint32_t>(cvRound(ys)) + kHalf),
                                    columnsSafe && std::abs(xs) < kSafe && std::abs(ys) < kSafe,
-                                   dst.ptr<unsigned char>(y),
+                                   dst.row(y),
                                    ax8,
                                    ay8,
                                    ax32,
@@ -173,7 +173,7 @@ void warpGrey(const cv::Mat& src, cv::Mat& dst, const double* m, WarpLevel level
                 }
             }
         },
-        static_cast<double>(dst.total()) / (1 << 16));
+        static_cast<double>(dst.cols) * dst.rows / (1 << 16));
 }
 
 bool checkEveryWarp() {
@@ -184,13 +184,27 @@ bool checkEveryWarp() {
     return check;
 }
 
+// A matrix of the plane's pixels.
+cv::Mat matOf(const GreyPlane& plane) {
+    cv::Mat m(plane.rows, plane.cols, CV_8UC1);
+    for (int y = 0; y < plane.rows; ++y)
+        std::memcpy(m.ptr<unsigned char>(y), plane.row(y), static_cast<std::size_t>(plane.cols));
+    return m;
+}
+
+GreyPlane planeOf(const cv::Mat& m) {
+    return {m.data, static_cast<std::ptrdiff_t>(m.step[0]), m.cols, m.rows};
+}
+
 // Stops the process at the first pixel where the warp and the library differ.
-void compareWithLibrary(const cv::Mat& src, const cv::Mat& dst, const cv::Mat& transform, WarpLevel level) {
+void compareWithLibrary(const GreyPlane& source, const GreyPlane& dst, const cv::Mat& transform,
+                        WarpLevel level) {
+    const cv::Mat src = matOf(source);
     cv::Mat expected;
-    cv::warpAffine(src, expected, transform, dst.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar::all(255));
+    cv::warpAffine(src, expected, transform, cv::Size(dst.cols, dst.rows), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, cv::Scalar::all(255));
     for (int y = 0; y < dst.rows; ++y) {
-        const unsigned char* got = dst.ptr<unsigned char>(y);
+        const unsigned char* got = dst.row(y);
         const unsigned char* want = expected.ptr<unsigned char>(y);
         if (std::memcmp(got, want, static_cast<std::size_t>(dst.cols)) == 0)
             continue;
@@ -221,14 +235,23 @@ bool usable(const cv::Mat& transform) {
     return std::abs(det) > 1e-6;
 }
 
+WarpLevel runnable(WarpLevel level) {
+    while (!processorRuns(level))
+        level = static_cast<WarpLevel>(static_cast<int>(level) - 1);
+    return level;
+}
+
+cv::Mat_<double> asDouble(const cv::Mat& transform) {
+    cv::Mat_<double> m;
+    transform.convertTo(m, CV_64F);
+    return m;
+}
+
 } // namespace
 
 std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& targets, CGxImage* image,
                                              const std::vector<cv::Point2f>& sources, TImageArea* spent) {
-    if (!image)
-        return nullptr;
-    const cv::Mat page = image->getMat();
-    if (page.empty())
+    if (!image || image->getState() == CGxImage::kEmpty)
         return nullptr;
     if (targets.size() < 3 || sources.size() != targets.size())
         CV_Error(cv::Error::StsBadArg, "an affine correction needs three or more pairs of points");
@@ -242,6 +265,26 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
     // would pass for a corrected one.
     if (!usable(transform))
         CV_Error(cv::Error::StsBadArg, "the pairs of points give no affine correction");
+    const WarpLevel level = runnable(pageWarpLevel());
+    const GreyPlane source = image->greySource();
+    if (level != WarpLevel::Library && !source.empty()) {
+        // A grey page is straightened straight into the rows of the new page; its matrix
+        // is made only if someone asks for it. Rows the source itself is read from
+        // cannot take the new page.
+        const bool readsRows = image->getState() == CGxImage::kLinesOnly;
+        auto page = CGxImage::blankRows(source.cols, source.rows, readsRows ? nullptr : spent);
+        const GreyPlane rows = page->rowPlane();
+        const cv::Mat_<double> m = asDouble(transform);
+        const double coefficients[6] = {m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2)};
+        warpGrey(source, rows, coefficients, level);
+        if (checkEveryWarp())
+            compareWithLibrary(source, rows, transform, level);
+        page->finishRows();
+        return page;
+    }
+    const cv::Mat page = image->getMat();
+    if (page.empty())
+        return nullptr;
     cv::Mat out;
     // The straightened pages of a run reuse one another's storage.
     out.allocator = PageBufferPool::instance();
@@ -310,8 +353,7 @@ WarpLevel pageWarpLevel() {
 
 void warpAffineWhite(const cv::Mat& src, cv::Mat& dst, const cv::Mat& transform, cv::Size size,
                      WarpLevel level) {
-    while (!processorRuns(level))
-        level = static_cast<WarpLevel>(static_cast<int>(level) - 1);
+    level = runnable(level);
     const bool own = level != WarpLevel::Library && src.type() == CV_8UC1 && src.dims == 2 && !src.empty() &&
                      size.width > 0 && size.height > 0 && transform.rows == 2 && transform.cols == 3 &&
                      (transform.type() == CV_64F || transform.type() == CV_32F);
@@ -320,15 +362,14 @@ void warpAffineWhite(const cv::Mat& src, cv::Mat& dst, const cv::Mat& transform,
                        cv::Scalar::all(255));
         return;
     }
-    cv::Mat_<double> m;
-    transform.convertTo(m, CV_64F);
+    const cv::Mat_<double> m = asDouble(transform);
     const double coefficients[6] = {m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2)};
     // Holds the source should the output be written over it.
     cv::Mat source = src;
     dst.create(size, CV_8UC1);
     if (dst.data == source.data)
         source = source.clone();
-    warpGrey(source, dst, coefficients, level);
+    warpGrey(planeOf(source), planeOf(dst), coefficients, level);
     if (checkEveryWarp())
-        compareWithLibrary(source, dst, transform, level);
+        compareWithLibrary(planeOf(source), planeOf(dst), transform, level);
 }

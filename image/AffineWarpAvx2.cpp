@@ -24,8 +24,8 @@ bool block16(const Row& r, int x) {
     Window w0, w1;
     if (!window(r, x, 8, 16, 1, r.quick8, w0) || !window(r, x + 8, 8, 16, 1, r.quick8, w1))
         return false;
-    const unsigned char* p0 = r.src + static_cast<std::size_t>(w0.top) * r.step + w0.left;
-    const unsigned char* p1 = r.src + static_cast<std::size_t>(w1.top) * r.step + w1.left;
+    const unsigned char* p0 = r.src + static_cast<std::ptrdiff_t>(w0.top) * r.step + w0.left;
+    const unsigned char* p1 = r.src + static_cast<std::ptrdiff_t>(w1.top) * r.step + w1.left;
     const __m256i rowA = load2(p0, p1);
     const __m256i rowB = load2(p0 + r.step, p1 + r.step);
     const __m256i rowC = load2(p0 + (w0.rows > 0 ? 2 : 1) * r.step, p1 + (w1.rows > 0 ? 2 : 1) * r.step);

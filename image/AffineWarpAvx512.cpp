@@ -26,7 +26,7 @@ bool block32(const Row& r, int x) {
     Window w;
     if (!window(r, x, 32, 64, 2, r.quick32, w))
         return false;
-    const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
+    const unsigned char* p = r.src + static_cast<std::ptrdiff_t>(w.top) * r.step + w.left;
     const __m512i xs = words(corner(r.X0, r.adelta[x], w.left), r.ax32 + x);
     const __m512i ys = words(corner(r.Y0, r.bdelta[x], w.top), r.ay32 + x);
     const __m512i fraction = _mm512_set1_epi16(31);

@@ -26,7 +26,8 @@ static inline int greater(int a, int b) {
 
 struct Row {
     const unsigned char* src;
-    std::size_t step;
+    // From one source row to the next; negative for rows stored bottom row first.
+    std::ptrdiff_t step;
     int width;
     int height;
     const int* adelta;
@@ -70,7 +71,7 @@ static inline void pixels(const Row& r, int from, int to) {
         const auto tap = [&r](int yy, int xx) -> int {
             return static_cast<unsigned>(xx) < static_cast<unsigned>(r.width) &&
                            static_cast<unsigned>(yy) < static_cast<unsigned>(r.height)
-                       ? r.src[static_cast<std::size_t>(yy) * r.step + static_cast<std::size_t>(xx)]
+                       ? r.src[static_cast<std::ptrdiff_t>(yy) * r.step + xx]
                        : 255;
         };
         const int top = (32 - fx) * tap(sy, sx) + fx * tap(sy, sx + 1);

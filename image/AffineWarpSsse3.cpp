@@ -20,7 +20,7 @@ bool block8(const Row& r, int x) {
     Window w;
     if (!window(r, x, 8, 16, 1, r.quick8, w))
         return false;
-    const unsigned char* p = r.src + static_cast<std::size_t>(w.top) * r.step + w.left;
+    const unsigned char* p = r.src + static_cast<std::ptrdiff_t>(w.top) * r.step + w.left;
     const __m128i rowA = load(p);
     const __m128i rowB = load(p + r.step);
     // The row below the lower taps, or the lower row again (no branch to mispredict).

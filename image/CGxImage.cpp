@@ -1,6 +1,7 @@
 #include "image/CGxImage.h"
 
 #include "image/GreyHistogram.h"
+#include "image/GreyJpeg.h"
 #include "image/ImageHeader.h"
 #include "image/PageBufferPool.h"
 #include "image/TiffWrite.h"
@@ -108,6 +109,63 @@ std::unique_ptr<CGxImage> CGxImage::reusingRows(cv::Mat&& m, TImageArea* spent) 
     return image;
 }
 
+std::unique_ptr<CGxImage> CGxImage::blankRows(int width, int height, TImageArea* spent) {
+    auto image = std::make_unique<CGxImage>();
+    if (!image->takeRows(spent, width, height))
+        allocate(width, height, image.get(), false);
+    return image;
+}
+
+GreyPlane CGxImage::rowPlane() {
+    if (!getBits() || width <= 0 || height <= 0)
+        return {};
+    return {getImgLine(0), -static_cast<std::ptrdiff_t>(bytesPerLine), width, height};
+}
+
+void CGxImage::clearRowPadding() {
+    const GreyPlane rows = rowPlane();
+    if (bytesPerLine > rows.cols)
+        for (int y = 0; y < rows.rows; ++y)
+            std::memset(rows.row(y) + rows.cols, 0, static_cast<size_t>(bytesPerLine - rows.cols));
+}
+
+void CGxImage::finishRows() {
+    clearRowPadding();
+    const GreyPlane rows = rowPlane();
+    GreyHistogram histogram;
+    // In the order the rows lie in memory (bottom row first), which the processor reads ahead best.
+    for (int y = rows.rows - 1; y >= 0; --y)
+        histogram.addRow(rows.row(y), rows.cols);
+    bitCount = 8;
+    threshold = histogram.optimalThreshold(0);
+    mat.release();
+    state = rows.empty() ? kEmpty : kLinesOnly;
+}
+
+GreyPlane CGxImage::greySource() {
+    if (state == kLinesOnly)
+        return rowPlane();
+    if (mat.empty() || mat.type() != CV_8UC1)
+        return {};
+    return {mat.data, static_cast<std::ptrdiff_t>(mat.step[0]), mat.cols, mat.rows};
+}
+
+void CGxImage::ensureMat() {
+    if (state != kLinesOnly)
+        return;
+    const GreyPlane rows = rowPlane();
+    if (rows.empty())
+        return;
+    cv::Mat m;
+    // Page-sized, like the matrices of decoded and straightened pages.
+    m.allocator = PageBufferPool::instance();
+    m.create(rows.rows, rows.cols, CV_8UC1);
+    for (int y = 0; y < rows.rows; ++y)
+        std::memcpy(m.ptr<unsigned char>(y), rows.row(y), static_cast<size_t>(rows.cols));
+    mat = m;
+    state = kSynced;
+}
+
 CGxImage::CGxImage(TImageArea* src) {
     setMat(imageAreaToMat(src));
     if (!mat.empty())
@@ -121,8 +179,25 @@ CGxImage::CGxImage(unsigned char* pDIB) {
 CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
     if (!data || length <= 0)
         return;
-    adopt(decode(reinterpret_cast<const unsigned char*>(data), static_cast<std::size_t>(length), flags),
-          buildRows);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (flags == 0 && buildRows && bitCount != 1 && decodeGreyRows(bytes, static_cast<std::size_t>(length)))
+        return;
+    adopt(decode(bytes, static_cast<std::size_t>(length), flags), buildRows);
+}
+
+bool CGxImage::decodeGreyRows(const unsigned char* data, std::size_t length) {
+    if (!GreyJpeg::looksLikeJpeg(data, length) || !ImageHeader::checkPixels(data, length).empty())
+        return false;
+    const bool done = GreyJpeg::decode(data, length, [this](int cols, int rows) {
+        allocate(cols, rows, this, false);
+        return rowPlane();
+    });
+    if (!done) {
+        releaseImgLines();
+        return false;
+    }
+    finishRows();
+    return true;
 }
 
 cv::Mat CGxImage::decode(const unsigned char* data, std::size_t length, int flags) {
@@ -150,6 +225,7 @@ int CGxImage::isKindOf() {
 }
 
 unsigned char* CGxImage::copyToDIB() {
+    ensureMat();
     return matToDIB(mat);
 }
 
@@ -189,6 +265,8 @@ void CGxImage::copyMatToLines(GreyHistogram* histogram) {
 }
 
 int CGxImage::syncLinesFromMat() {
+    if (state == kLinesOnly)
+        return 1; // the rows are the picture already
     return buildRows(nullptr);
 }
 
@@ -240,12 +318,14 @@ cv::Mat CGxImage::imageAreaToMat(TImageArea* src) {
 }
 
 cv::Mat CGxImage::getMat() {
+    ensureMat();
     return mat;
 }
 
 // ---- geometry -------------------------------------------------------------
 
 CGxImage* CGxImage::genRotateImage(double degrees) {
+    ensureMat();
     if (mat.empty())
         return nullptr;
     if (degrees < 0)
@@ -272,6 +352,7 @@ CGxImage* CGxImage::genRotateImage(double degrees) {
 }
 
 CGxImage* CGxImage::genZoomImage(double zx, double zy) {
+    ensureMat();
     if (mat.empty())
         return nullptr;
     // The library rounds the factors into a size; a size of 0 is refused here
@@ -286,6 +367,7 @@ CGxImage* CGxImage::genZoomImage(double zx, double zy) {
 }
 
 CGxImage* CGxImage::genBinarizeImage(int t) {
+    ensureMat();
     if (mat.empty())
         return nullptr;
     // A colour page is binarised by its grey picture, the same one its rows show.
@@ -306,11 +388,22 @@ CGxImage* CGxImage::genBinarizeImage(int t) {
 CGxImage* CGxImage::copy() {
     if (state != kSynced)
         ensureSynced();
+    ensureMat();
     return new CGxImage(mat, true);
 }
 
 CGxImage* CGxImage::clip(int x, int y, int w, int h) {
-    return new CGxImage(mat(cv::Rect(x, y, w, h)), true);
+    const cv::Rect area(x, y, w, h);
+    const GreyPlane rows = state == kLinesOnly ? rowPlane() : GreyPlane{};
+    if (!rows.empty() && w > 0 && h > 0 && (area & cv::Rect(0, 0, rows.cols, rows.rows)) == area) {
+        // Only the area is copied out of the rows; the whole page's matrix is not needed.
+        cv::Mat part(h, w, CV_8UC1);
+        for (int r = 0; r < h; ++r)
+            std::memcpy(part.ptr<unsigned char>(r), rows.row(y + r) + x, static_cast<size_t>(w));
+        return new CGxImage(std::move(part), true);
+    }
+    ensureMat();
+    return new CGxImage(mat(area), true);
 }
 
 // ---- files and memory -----------------------------------------------------
@@ -330,8 +423,13 @@ int CGxImage::loadFile(const char* path, int flags, bool buildRows) {
     std::string bytes;
     // Read whole, so that the declared size is checked before anything is decoded.
     if (path && readRegularFile(path, bytes) && !bytes.empty() &&
-        bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        m = decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), flags);
+        bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        // A grey page from a JPEG file goes straight into the rows.
+        if (flags == 0 && buildRows && bitCount != 1 && decodeGreyRows(data, bytes.size()))
+            return 1;
+        m = decode(data, bytes.size(), flags);
+    }
     adopt(m, buildRows);
     if (mat.empty()) {
         releaseImgLines();

@@ -9,10 +9,15 @@
 // Changes made through the rows afterwards (clearRect, binarize) do not reach
 // the matrix.
 //
+// A page made row first (a straightened page, a grey JPEG page read from a file)
+// has only its rows at first: its matrix is copied from them the first time it
+// is asked for, so that recognition, which reads the rows alone, never pays for it.
+//
 // New images are handed to the caller: the virtual generators return raw
 // pointers (delete them), the other factories std::unique_ptr.
 #pragma once
 
+#include "image/GreyPlane.h"
 #include "image/TImageArea.h"
 
 #include <opencv2/core.hpp>
@@ -26,7 +31,7 @@ class GreyHistogram;
 class CGxImage : public TImageArea {
 public:
     // State of the two representations.
-    enum { kEmpty = 0, kMatOnly = 1, kSynced = 3 };
+    enum { kEmpty = 0, kMatOnly = 1, kLinesOnly = 2, kSynced = 3 };
 
     CGxImage();
     // Deep copy of the matrix; rows built when buildRows (state 3), else state 1.
@@ -85,7 +90,7 @@ public:
     static std::vector<unsigned char> encodeJpeg(const cv::Mat& mat, const std::string& ext, int quality);
     // Characters after the last "." upper-cased; "JPG" when there is none.
     static std::string upperFileExtension(const std::string& path);
-    // A header sharing the image's pixels.
+    // A header sharing the image's pixels (made from the rows first when there are only rows).
     cv::Mat getMat();
     int getState() const { return state; }
 
@@ -93,6 +98,19 @@ public:
     // `spent` when it holds rows of the same size: an image the caller deletes
     // next (the page a warp replaces), left empty. Saves a page of new memory.
     static std::unique_ptr<CGxImage> reusingRows(cv::Mat&& mat, TImageArea* spent);
+
+    // A new grey image of this size whose rows the caller fills (every pixel of every row),
+    // in the row storage of `spent` when it holds rows of the same size (as reusingRows),
+    // then calls finishRows. Throws std::length_error for a size out of range.
+    static std::unique_ptr<CGxImage> blankRows(int width, int height, TImageArea* spent);
+    // The rows as a plane, for the caller of blankRows to fill.
+    GreyPlane rowPlane();
+    // Clears the rows' padding, sets the threshold of the whole picture and leaves the
+    // image with rows only (state kLinesOnly).
+    void finishRows();
+    // The grey picture to read without copying: the matrix when it is grey, else the rows
+    // when there are only rows; empty for a colour or an empty image.
+    GreyPlane greySource();
 
     // Rows from the matrix: -1 when the matrix is empty, else 1.
     int syncLinesFromMat();
@@ -111,6 +129,9 @@ public:
     static cv::Mat imageAreaToMat(TImageArea* src);
 
 private:
+    // A grey JPEG decoded straight into the rows (state kLinesOnly); false,
+    // and the image left empty, when GreyJpeg does not take the data.
+    bool decodeGreyRows(const unsigned char* data, std::size_t length);
     // Decodes after checking the declared size; sets loadError.
     cv::Mat decode(const unsigned char* data, std::size_t length, int flags);
     void setMat(const cv::Mat& mat);
@@ -120,6 +141,10 @@ private:
     int buildRows(TImageArea* spareRows);
     // Fills every byte of the allocated rows; counts them into histogram when given.
     void copyMatToLines(GreyHistogram* histogram);
+    // Zeroes the bytes after the last pixel of every row.
+    void clearRowPadding();
+    // The matrix of an image that has only rows, copied from them; nothing otherwise.
+    void ensureMat();
 
     cv::Mat mat;
     int state = kEmpty;

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev
-  libopencv-dev libzbar-dev libtiff-dev
+  libopencv-dev libzbar-dev libtiff-dev libjpeg-dev
   libxml2-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   unixodbc unixodbc-dev odbc-postgresql postgresql-15 postgresql-15-orafce

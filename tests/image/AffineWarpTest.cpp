@@ -32,6 +32,14 @@ std::vector<cv::Point2f> moved(const std::vector<cv::Point2f>& pts, float dx, fl
     return out;
 }
 
+// Every byte of the rows, padding included.
+std::vector<unsigned char> rowsOf(TImageArea& img) {
+    std::vector<unsigned char> all;
+    for (int y = 0; y < img.getHeight(); ++y)
+        all.insert(all.end(), img.getImgLine(y), img.getImgLine(y) + img.getBytesPerLine());
+    return all;
+}
+
 } // namespace
 
 TEST(AffineWarp, ThreePairsMoveThePage) {
@@ -100,12 +108,6 @@ TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
     cv::randu(noisy, 0, 256);
     const std::vector<cv::Point2f> sources{{10, 10}, {100, 15}, {20, 90}};
     const std::vector<cv::Point2f> targets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
-    auto rowsOf = [](TImageArea& img) {
-        std::vector<unsigned char> all;
-        for (int y = 0; y < img.getHeight(); ++y)
-            all.insert(all.end(), img.getImgLine(y), img.getImgLine(y) + img.getBytesPerLine());
-        return all;
-    };
 
     CGxImage page(noisy, true);
     std::unique_ptr<CGxImage> fresh = warpAffineByPoints(targets, &page, sources);
@@ -232,6 +234,34 @@ std::string difference(const cv::Mat& got, const cv::Mat& want) {
 }
 
 } // namespace
+
+TEST(AffineWarp, PagesKeptAsRowsAreStraightenedAsTheirMatrix) {
+    cv::Mat noisy(100, 121, CV_8UC1);
+    cv::randu(noisy, 0, 256);
+    const std::vector<cv::Point2f> sources{{10, 10}, {100, 15}, {20, 90}};
+    const std::vector<cv::Point2f> targets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
+    CGxImage page(noisy, true);
+    std::unique_ptr<CGxImage> first = warpAffineByPoints(targets, &page, sources);
+    ASSERT_TRUE(first);
+    // Straightened into rows only; the matrix is made when asked for.
+    EXPECT_EQ(first->getState(), CGxImage::kLinesOnly);
+
+    // Read from its rows, also when the caller offers them for the new page.
+    const unsigned char* storage = first->getBits();
+    std::unique_ptr<CGxImage> fromRows = warpAffineByPoints(sources, first.get(), targets, first.get());
+    ASSERT_TRUE(fromRows);
+    EXPECT_NE(fromRows->getBits(), storage);
+    EXPECT_EQ(first->getBits(), storage);
+    CGxImage asMatrix(first->getMat().clone(), true);
+    std::unique_ptr<CGxImage> fromMatrix = warpAffineByPoints(sources, &asMatrix, targets);
+    ASSERT_TRUE(fromMatrix);
+    EXPECT_EQ(rowsOf(*fromRows), rowsOf(*fromMatrix)); // padding included
+    EXPECT_EQ(fromRows->threshold, fromMatrix->threshold);
+    cv::Mat expected;
+    cv::warpAffine(asMatrix.getMat(), expected, cv::getAffineTransform(targets, sources), noisy.size(),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(255));
+    EXPECT_EQ(cv::norm(fromRows->getMat(), expected, cv::NORM_INF), 0);
+}
 
 TEST(AffineWarp, EveryLevelGivesTheLibrarysBytes) {
     const cv::Mat page = warpPage(211, 300);

@@ -483,3 +483,143 @@ TEST(CGxImage, RowEditsDoNotReachTheMatrixUntilSynced) {
     EXPECT_EQ(lazy.getImgLine(1)[1], 9);
     EXPECT_EQ(lazy.ensureSynced(), 0);
 }
+
+TEST(CGxImage, GreyJpegPagesLoadStraightIntoRowsAsTheLibraryDecodesThem) {
+    TempDir dir;
+    cv::Mat paper(333, 1001, CV_8UC1); // rows that need padding
+    cv::randn(paper, 235, 12);
+    cv::rectangle(paper, cv::Rect(100, 50, 300, 120), cv::Scalar(30), cv::FILLED);
+    cv::Mat colour;
+    cv::cvtColor(paper, colour, cv::COLOR_GRAY2BGR);
+    cv::randu(colour(cv::Rect(500, 100, 200, 200)), cv::Scalar::all(0), cv::Scalar::all(256));
+    struct Case {
+        const char* name;
+        cv::Mat picture;
+        std::vector<int> params;
+    };
+    const std::vector<Case> cases{
+        {"grey", paper, {cv::IMWRITE_JPEG_QUALITY, 85}},
+        {"colour", colour(cv::Rect(0, 0, 603, 211)), {cv::IMWRITE_JPEG_QUALITY, 90}},
+        {"progressive", paper, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
+        {"restarts", colour, {cv::IMWRITE_JPEG_RST_INTERVAL, 2, cv::IMWRITE_JPEG_OPTIMIZE, 1}},
+        {"tiny", paper(cv::Rect(3, 3, 7, 5)), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(cv::imencode(".jpg", c.picture, bytes, c.params)) << c.name;
+        const std::string path = dir.file(std::string(c.name) + ".jpg");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const cv::Mat expected = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE | cv::IMREAD_IGNORE_ORIENTATION);
+        CGxImage usual(expected, true);
+
+        std::unique_ptr<CGxImage> file = CGxImage::fromFile(path.c_str(), 0);
+        CGxImage memory(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0, true);
+        for (CGxImage* img : {file.get(), &memory}) {
+            ASSERT_TRUE(img) << c.name;
+            EXPECT_EQ(img->getState(), CGxImage::kLinesOnly) << c.name;
+            EXPECT_TRUE(same(rowsOf(*img), expected)) << c.name;
+            EXPECT_EQ(img->threshold, usual.threshold) << c.name;
+            EXPECT_EQ(img->bitCount, 8) << c.name;
+            for (int y = 0; y < img->getHeight(); ++y)
+                for (int x = img->getWidth(); x < img->getBytesPerLine(); ++x)
+                    ASSERT_EQ(img->getImgLine(y)[x], 0) << c.name << " padding of row " << y;
+            // The matrix is made from the rows when asked for.
+            EXPECT_TRUE(same(img->getMat(), expected)) << c.name;
+            EXPECT_EQ(img->getState(), CGxImage::kSynced) << c.name;
+        }
+    }
+}
+
+TEST(CGxImage, JpegDataTheRowDecoderDoesNotTakeLoadsAsBefore) {
+    TempDir dir;
+    cv::Mat paper(200, 300, CV_8UC1);
+    cv::randn(paper, 200, 30);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(cv::imencode(".jpg", paper, bytes));
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> data;
+        int flags;
+    };
+    const std::vector<Case> cases{
+        // Cut off: the library warns and fills in the rest.
+        {"cut", std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() * 6 / 10), 0},
+        // Damaged entropy data.
+        {"damaged",
+         [&] {
+             auto d = bytes;
+             for (std::size_t i = d.size() / 2; i < d.size() / 2 + 40; ++i)
+                 d[i] = static_cast<unsigned char>(i * 37);
+             return d;
+         }(),
+         0},
+        // Kept as stored: the usual decoding.
+        {"as stored", bytes, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".jpg");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.data.data()), c.data.size());
+        cv::Mat expected;
+        try {
+            expected = cv::imdecode(c.data, c.flags < 0 ? c.flags : c.flags | cv::IMREAD_IGNORE_ORIENTATION);
+        } catch (const cv::Exception&) {
+        }
+        std::unique_ptr<CGxImage> img = CGxImage::fromFile(path.c_str(), c.flags);
+        if (expected.empty()) {
+            EXPECT_FALSE(img) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(img) << c.name;
+        EXPECT_EQ(img->getState(), CGxImage::kSynced) << c.name;
+        EXPECT_TRUE(same(img->getMat(), expected)) << c.name;
+        EXPECT_TRUE(same(rowsOf(*img), expected)) << c.name;
+    }
+}
+
+TEST(CGxImage, ImagesKeptAsRowsServeEveryMatrixUse) {
+    cv::Mat paper(50, 71, CV_8UC1);
+    cv::randu(paper, 0, 256);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(cv::imencode(".jpg", paper, bytes));
+    const cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+    auto rowsOnly = [&] {
+        auto img = std::make_unique<CGxImage>(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), 0, true);
+        EXPECT_EQ(img->getState(), CGxImage::kLinesOnly);
+        return img;
+    };
+    CGxImage usual(decoded, true);
+
+    // A clip of a row image copies its area only, and keeps the image as rows.
+    auto img = rowsOnly();
+    std::unique_ptr<CGxImage> part(img->clip(10, 5, 30, 20));
+    EXPECT_TRUE(same(part->getMat(), decoded(cv::Rect(10, 5, 30, 20))));
+    EXPECT_EQ(img->getState(), CGxImage::kLinesOnly);
+    EXPECT_THROW(delete img->clip(60, 5, 30, 20), cv::Exception);
+
+    std::unique_ptr<CGxImage> copied(rowsOnly()->copy());
+    EXPECT_TRUE(same(copied->getMat(), decoded));
+    std::unique_ptr<CGxImage> turned(rowsOnly()->genRotateImage(90));
+    std::unique_ptr<CGxImage> turnedUsual(usual.genRotateImage(90));
+    EXPECT_TRUE(same(turned->getMat(), turnedUsual->getMat()));
+    std::unique_ptr<CGxImage> zoomed(rowsOnly()->genZoomImage(0.5, 0.5));
+    std::unique_ptr<CGxImage> zoomedUsual(usual.genZoomImage(0.5, 0.5));
+    EXPECT_TRUE(same(zoomed->getMat(), zoomedUsual->getMat()));
+    std::unique_ptr<CGxImage> binary(rowsOnly()->genBinarizeImage(128));
+    std::unique_ptr<CGxImage> binaryUsual(usual.genBinarizeImage(128));
+    EXPECT_TRUE(same(binary->getMat(), binaryUsual->getMat()));
+    EXPECT_EQ(rowsOnly()->syncLinesFromMat(), 1);
+
+    TempDir dir;
+    const std::string path = dir.file("rows.png");
+    ASSERT_EQ(rowsOnly()->saveFile(path.c_str(), 3), 1);
+    EXPECT_TRUE(same(cv::imread(path, cv::IMREAD_UNCHANGED), decoded));
+    unsigned char* dib = rowsOnly()->copyToDIB();
+    unsigned char* dibUsual = usual.copyToDIB();
+    ASSERT_TRUE(dib && dibUsual);
+    EXPECT_TRUE(same(CGxImage::dibToMat(dib), CGxImage::dibToMat(dibUsual)));
+    delete[] dib;
+    delete[] dibUsual;
+}
