@@ -25,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<long long>(image.getWidth()) * image.getHeight() > 4'000'000)
         return 0;
     CGxImage grey(bytes, length, 0, false);
+    // Grey with rows: a JPEG goes straight into the rows (the row decoder, which falls back to the
+    // usual decoding on anything unusual).
+    CGxImage greyRows(bytes, length, 0, true);
     delete[] image.copyToDIB();
     return 0;
 }

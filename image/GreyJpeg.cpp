@@ -72,8 +72,14 @@ bool GreyJpeg::decode(const unsigned char* data, std::size_t length,
     failure.manager.output_message = quiet;
     jpeg_create_decompress(&info);
     bool done = false;
-    if (setjmp(failure.back) == 0)
-        done = decodeRows(info, data, length, size);
+    try {
+        if (setjmp(failure.back) == 0)
+            done = decodeRows(info, data, length, size);
+    } catch (...) {
+        // From the caller's size callback (rows it cannot make): the decoder is freed all the same.
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
     jpeg_destroy_decompress(&info);
     return done;
 }
