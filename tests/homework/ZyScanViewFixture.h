@@ -77,11 +77,10 @@ protected:
     // The double serving a copy of the demo's data (kept in data), and the demo teacher logged in
     // by password.
     void InstallDemo(TempDir& data) {
-        fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
-        peers::DemoFolder folder;
         std::string error;
-        ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-        folder.Install(*server);
+        ASSERT_TRUE(
+            peers::DemoFolder::InstallCopy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), *server, error))
+            << error;
         user.userid = "TEACHER";
         user.kmh = "02"; // a password login brings no preset
     }

@@ -123,11 +123,8 @@ namespace {
 TEST_F(ScanViewSheetsTest, RunAgainstTheDemoServersData) {
     TempDir data;
     const fs::path demo = TESSAL_DEMO_DIR;
-    fs::copy(demo / "server", data.str(), fs::copy_options::recursive);
-    peers::DemoFolder folder;
     std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
+    ASSERT_TRUE(peers::DemoFolder::InstallCopy(demo / "server", data.str(), *server, error)) << error;
     user.mbname = "S01";
     user.rights = "1111";
     CParam::TYPE = std::string(".tif");

@@ -445,16 +445,16 @@ TEST_F(SiteLists, F9TakesAStashedRoomWithItsOwnRooms) {
 // examinee's pages, F6 on the downloaded pages and F11 on the demo's check room.
 TEST_F(ScanViewSheetsTest, SiteListsAgainstTheDemoServersData) {
     TempDir data;
-    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
+    std::string error;
+    ASSERT_TRUE(
+        peers::DemoFolder::InstallCopy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), *server, error))
+        << error;
+    // The double reads the stored files at each request.
     const fs::path stored = fs::path(data.str()) / "files" / "pictures" / "2026_01_26010202";
     fs::create_directories(stored);
     for (int page : {1, 2})
         ASSERT_TRUE(cv::imwrite((stored / fmt::format("26010202_{}.png", page)).string(),
                                 cv::Mat(60, 130 + page, CV_8UC1, cv::Scalar(255))));
-    peers::DemoFolder folder;
-    std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
     user.mbname = "S01";
     CScanKcView* view = Open<CScanKcView>(Screen::SiteScan, kCmdSiteScan);
     ASSERT_NE(view, nullptr);

@@ -231,12 +231,10 @@ TEST_F(ScanKcViewTest, AWalkFailureIsFiledInTheBatchOfItsName) {
 
 TEST_F(ScanViewSheetsTest, SiteRunAgainstTheDemoServersData) {
     TempDir data;
-    const fs::path demo = TESSAL_DEMO_DIR;
-    fs::copy(demo / "server", data.str(), fs::copy_options::recursive);
-    peers::DemoFolder folder;
     std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
+    ASSERT_TRUE(
+        peers::DemoFolder::InstallCopy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), *server, error))
+        << error;
     user.mbname = "S01";
     const std::string path = CParam::MakeTemplatePath(2026, "01", "S01");
     fs::copy_file(supportTemplatePath("sheet3_200.mb"), path, fs::copy_options::overwrite_existing);

@@ -211,11 +211,10 @@ TEST_F(ZyUploadThreadTest, AScreenClosedDuringARequestLeavesItToTheApplication) 
 
 TEST_F(ZyUploadThreadTest, TheDemoServerTakesASaveAndItsUploads) {
     TempDir data;
-    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
-    peers::DemoFolder folder;
     std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
+    ASSERT_TRUE(
+        peers::DemoFolder::InstallCopy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), *server, error))
+        << error;
     WriteImage(true, "S01", "S01_1.jpg", "CARD");
     WriteImage(false, "S01", "S01_1_1.jpg", "Q");
     const std::vector<HomeworkSave::Row> rows{{"1", "S01", "1", "扫描完成", "", "8"},

@@ -524,6 +524,21 @@ bool DemoFolder::Load(const fs::path& folder, std::string& error) {
     return true;
 }
 
+bool DemoFolder::InstallCopy(const fs::path& from, const fs::path& to, MarkingServer& server,
+                             std::string& error) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec) {
+        error = from.string() + " -> " + to.string() + ": " + ec.message();
+        return false;
+    }
+    DemoFolder folder;
+    if (!folder.Load(to, error))
+        return false;
+    folder.Install(server);
+    return true;
+}
+
 const std::string& DemoFolder::appname() const {
     return state_->appname;
 }

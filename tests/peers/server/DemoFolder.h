@@ -34,6 +34,11 @@ public:
     // kept in memory only.
     void Install(MarkingServer& server) const;
 
+    // For tests that change the data: copies the demo folder `from` into the existing folder `to`,
+    // loads the copy and installs it in server (its state stays with the server's scripts).
+    static bool InstallCopy(const std::filesystem::path& from, const std::filesystem::path& to,
+                            MarkingServer& server, std::string& error);
+
 private:
     struct State;
     std::shared_ptr<State> state_;

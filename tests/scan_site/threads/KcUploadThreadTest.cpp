@@ -211,11 +211,10 @@ TEST_F(KcUploadThreadTest, AScreenClosedDuringARequestLeavesItToTheApplication) 
 
 TEST_F(KcUploadThreadTest, TheDemoSaveIsUploadedAndListedAsDone) {
     TempDir data;
-    fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), fs::copy_options::recursive);
-    peers::DemoFolder folder;
     std::string error;
-    ASSERT_TRUE(folder.Load(data.str(), error)) << error;
-    folder.Install(*server);
+    ASSERT_TRUE(
+        peers::DemoFolder::InstallCopy(fs::path(TESSAL_DEMO_DIR) / "server", data.str(), *server, error))
+        << error;
     CParam::ssoUpload = 1;
     user.mbname = "S01";
     user.center.flag = 1;
