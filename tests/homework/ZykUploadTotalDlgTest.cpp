@@ -5,6 +5,7 @@
 #include "homework/CZykUploadTotalDlg.h"
 #include "platform/ui/UiIds.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/app/RequeueCommandScript.h"
 
 #include <sys/stat.h>
 
@@ -46,18 +47,7 @@ TEST_F(ZykUploadTotalDlgTest, TheFailedTasksAreRequeuedAndDeleted) {
         EXPECT_EQ(dlg.m_waitingList.GetItemText(0, 5), "7_02_3_T01_9_9.ini");
         Shoot(d, "homework-upload-213");
 
-        // Nothing chosen: nothing to do; No changes nothing.
-        driver.ExpectMessageBox(ui::IDOK, "没有数据,不需要操作");
-        d.SendCommand(32856);
-        dlg.m_failedList.SelectRow(0);
-        dlg.m_failedList.SelectRow(1);
-        driver.ExpectMessageBox(ui::IDNO, "确实要重新上传所选上传失败的学生吗?");
-        d.SendCommand(32855);
-        EXPECT_EQ(dlg.m_failedList.GetItemCount(), 4);
-
-        driver.ExpectMessageBox(ui::IDYES, "确实要重新上传所选上传失败的学生吗?");
-        driver.ExpectMessageBox(ui::IDOK, "重新上传所选学生成功");
-        d.SendCommand(32855);
+        RequeueFirstTwoFailed(driver, d, dlg.m_failedList, 4);
         EXPECT_EQ(d.GetDlgItemText(1440), "3");
         EXPECT_EQ(d.GetDlgItemText(1441), "3");
         ASSERT_EQ(dlg.m_waitingList.GetItemCount(), 3);

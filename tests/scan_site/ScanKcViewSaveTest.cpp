@@ -8,6 +8,7 @@
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadTotalDlg.h"
 #include "tests/app/ReadOnlyFolder.h"
+#include "tests/app/RequeueCommandScript.h"
 #include "tests/peers/server/ServletScripts.h"
 
 #include <QTest>
@@ -227,19 +228,7 @@ TEST_F(KcSaveTest, TheStatisticsDialogRequeuesAndDeletes) {
         EXPECT_EQ(dlg.m_succeededList.GetItemText(0, 0), "1005_101003_36000000");
         Shoot(d, "site-upload-204");
 
-        // Nothing chosen: nothing to do.
-        driver.ExpectMessageBox(ui::IDOK, "没有数据,不需要操作");
-        d.SendCommand(32856);
-        // No leaves all as it was.
-        dlg.m_failedList.SelectRow(0);
-        dlg.m_failedList.SelectRow(1);
-        driver.ExpectMessageBox(ui::IDNO, "确实要重新上传所选上传失败的学生吗?");
-        d.SendCommand(32855);
-        EXPECT_EQ(dlg.m_failedList.GetItemCount(), 4);
-
-        driver.ExpectMessageBox(ui::IDYES, "确实要重新上传所选上传失败的学生吗?");
-        driver.ExpectMessageBox(ui::IDOK, "重新上传所选学生成功");
-        d.SendCommand(32855);
+        RequeueFirstTwoFailed(driver, d, dlg.m_failedList, 4);
         EXPECT_EQ(d.GetDlgItemText(1415), "2");
         ASSERT_EQ(dlg.m_waitingList.GetItemCount(), 2);
         EXPECT_EQ(dlg.m_waitingList.GetItemText(0, 1), "8:0:1 2026-6-7");
