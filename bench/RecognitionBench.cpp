@@ -1,7 +1,8 @@
 // Recognition of whole A4 sheets, entry to result string, the way the scanning
 // screens run it: 100 single-choice questions on a sheet with corner marks only
 // and on a sheet as printed for an exam (BenchSheets.h), at 200 and 300 dpi, with
-// and without skew, from a decoded image and from a JPEG file. Also a two-page
+// and without skew, from a decoded image and from a JPEG file (and the loading of
+// that file alone). Also a two-page
 // 300-dpi sheet fed upside down, whose page-number search first fails on the
 // unturned image, and the patch search that such failed mark searches end in.
 // The page benchmarks count the minor page faults of a page ("faults"): a page
@@ -85,6 +86,17 @@ void BM_RecogniseJpegFile(benchmark::State& state) {
     }
 }
 
+// Loading alone, as above: the share of a JPEG page that decoding and counting take.
+void BM_LoadJpegFile(benchmark::State& state) {
+    BenchSheet& s = sheetOf(state);
+    for (auto _ : state) {
+        auto image = CGxImage::fromFile(s.jpeg.string().c_str(), 0);
+        if (!image)
+            throw std::runtime_error("the JPEG page did not load");
+        benchmark::DoNotOptimize(image.get());
+    }
+}
+
 // Page 2 of the committed two-page 300-dpi sheet, filled in and fed upside down.
 struct UpsideDownSheet {
     std::unique_ptr<TMbTemplate> tpl;
@@ -160,6 +172,10 @@ BENCHMARK(BM_RecogniseDecoded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecogniseJpegFile)
     ->ArgsProduct({{200, 300}, {0, 15}, {0, 1}})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadJpegFile)
+    ->Args({300, 15, 1})
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);
 

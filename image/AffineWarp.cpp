@@ -1,6 +1,7 @@
 #include "image/AffineWarp.h"
 
 #include "image/AffineWarpRows.h"
+#include "image/GreyHistogram.h"
 #include "image/PageBufferPool.h"
 
 #include <opencv2/calib3d.hpp>
@@ -51,11 +52,39 @@ std::string_view levelName(WarpLevel level) {
     return "?";
 }
 
+// Histograms of the rows warped so far, one per range running at once, so that each row
+// is counted while it is still in the cache.
+class RowCounts {
+public:
+    std::unique_ptr<GreyHistogram> take() {
+        std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return std::make_unique<GreyHistogram>();
+        auto h = std::move(free_.back());
+        free_.pop_back();
+        return h;
+    }
+    void give(std::unique_ptr<GreyHistogram> h) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(h));
+    }
+    void addTo(GreyHistogram& total) {
+        for (const auto& h : free_)
+            total.add(*h);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<GreyHistogram>> free_;
+};
+
 // The library's bilinear warp, its coordinates computed as it computes them:
 // the transform inverted, then per output column and row a position in 1/1024
 // pixel rounded to the nearest integer (this file is built without fused
 // multiply-add, so that every product rounds as there).
-void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpLevel level) {
+// counts, when given, gets the grey levels of every output pixel.
+void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpLevel level,
+              GreyHistogram* counts = nullptr) {
     double M[6] = {m[0], m[1], m[2], m[3], m[4], m[5]};
     double D = M[0] * M[4] - M[1] * M[3];
     D = D != 0 ? 1. / D : 0;
@@ -125,9 +154,11 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
             falls ? first([&](int x) { return at(x) < lo; }) : first([&](int x) { return at(x) > hi; });
         return std::pair<int, int>(from, std::max(from, to));
     };
+    RowCounts rowCounts;
     cv::parallel_for_(
         cv::Range(0, dst.rows),
         [&](const cv::Range& range) {
+            std::unique_ptr<GreyHistogram> histogram = counts ? rowCounts.take() : nullptr;
             for (int y = range.start; y < range.end; ++y) {
                 const double xs = (M[1] * y + M[2]) * kScale;
                 const double ys = (M[4] * y + M[5]) * kScale;
@@ -158,22 +189,39 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
                     row.inFrom = std::max(xFrom, yFrom);
                     row.inTo = std::max(row.inFrom, std::min(xTo, yTo));
                 }
+                // Columns whose four taps all lie off the source are white. They lie before and
+                // after those that may read it, as the positions move one way only.
+                int from = 0, to = cols;
+                if (row.vector) {
+                    const auto [xFrom, xTo] = within(adelta, row.X0, -1, src.cols - 1, row.leftward);
+                    const auto [yFrom, yTo] = within(bdelta, row.Y0, -1, src.rows - 1, M[3] < 0);
+                    from = std::max(xFrom, yFrom);
+                    to = std::max(from, std::min(xTo, yTo));
+                    std::memset(row.dst, 255, static_cast<std::size_t>(from));
+                    std::memset(row.dst + to, 255, static_cast<std::size_t>(cols - to));
+                }
                 switch (level) {
                 case WarpLevel::Avx512:
-                    warp_rows::rowAvx512(row, 0, cols);
+                    warp_rows::rowAvx512(row, from, to);
                     break;
                 case WarpLevel::Avx2:
-                    warp_rows::rowAvx2(row, 0, cols);
+                    warp_rows::rowAvx2(row, from, to);
                     break;
                 case WarpLevel::Ssse3:
-                    warp_rows::rowSsse3(row, 0, cols);
+                    warp_rows::rowSsse3(row, from, to);
                     break;
                 default:
-                    warp_rows::pixels(row, 0, cols);
+                    warp_rows::pixels(row, from, to);
                 }
+                if (histogram)
+                    histogram->addRow(row.dst, cols);
             }
+            if (histogram)
+                rowCounts.give(std::move(histogram));
         },
         static_cast<double>(dst.cols) * dst.rows / (1 << 16));
+    if (counts)
+        rowCounts.addTo(*counts);
 }
 
 bool checkEveryWarp() {
@@ -276,10 +324,11 @@ std::unique_ptr<CGxImage> warpAffineByPoints(const std::vector<cv::Point2f>& tar
         const GreyPlane rows = page->rowPlane();
         const cv::Mat_<double> m = asDouble(transform);
         const double coefficients[6] = {m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2)};
-        warpGrey(source, rows, coefficients, level);
+        GreyHistogram counts;
+        warpGrey(source, rows, coefficients, level, &counts);
         if (checkEveryWarp())
             compareWithLibrary(source, rows, transform, level);
-        page->finishRows();
+        page->finishRows(&counts);
         return page;
     }
     const cv::Mat page = image->getMat();

@@ -129,15 +129,19 @@ void CGxImage::clearRowPadding() {
             std::memset(rows.row(y) + rows.cols, 0, static_cast<size_t>(bytesPerLine - rows.cols));
 }
 
-void CGxImage::finishRows() {
+void CGxImage::finishRows(const GreyHistogram* counted) {
     clearRowPadding();
     const GreyPlane rows = rowPlane();
-    GreyHistogram histogram;
-    // In the order the rows lie in memory (bottom row first), which the processor reads ahead best.
-    for (int y = rows.rows - 1; y >= 0; --y)
-        histogram.addRow(rows.row(y), rows.cols);
     bitCount = 8;
-    threshold = histogram.optimalThreshold(0);
+    if (counted) {
+        threshold = counted->optimalThreshold(0);
+    } else {
+        GreyHistogram histogram;
+        // In the order the rows lie in memory (bottom row first), which the processor reads ahead best.
+        for (int y = rows.rows - 1; y >= 0; --y)
+            histogram.addRow(rows.row(y), rows.cols);
+        threshold = histogram.optimalThreshold(0);
+    }
     mat.release();
     state = rows.empty() ? kEmpty : kLinesOnly;
 }
@@ -188,15 +192,24 @@ CGxImage::CGxImage(const char* data, int length, int flags, bool buildRows) {
 bool CGxImage::decodeGreyRows(const unsigned char* data, std::size_t length) {
     if (!GreyJpeg::looksLikeJpeg(data, length) || !ImageHeader::checkPixels(data, length).empty())
         return false;
-    const bool done = GreyJpeg::decode(data, length, [this](int cols, int rows) {
-        allocate(cols, rows, this, false);
-        return rowPlane();
-    });
+    GreyHistogram counts;
+    GreyPlane rows;
+    const bool done = GreyJpeg::decode(
+        data, length,
+        [this, &rows](int cols, int height) {
+            allocate(cols, height, this, false);
+            rows = rowPlane();
+            return rows;
+        },
+        [&](int first, int count) {
+            for (int y = first; y < first + count; ++y)
+                counts.addRow(rows.row(y), rows.cols);
+        });
     if (!done) {
         releaseImgLines();
         return false;
     }
-    finishRows();
+    finishRows(&counts);
     return true;
 }
 

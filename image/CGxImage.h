@@ -106,8 +106,9 @@ public:
     // The rows as a plane, for the caller of blankRows to fill.
     GreyPlane rowPlane();
     // Clears the rows' padding, sets the threshold of the whole picture and leaves the
-    // image with rows only (state kLinesOnly).
-    void finishRows();
+    // image with rows only (state kLinesOnly). `counted`, when given, holds the counts of
+    // every pixel of the rows, made while they were filled; else they are counted here.
+    void finishRows(const GreyHistogram* counted = nullptr);
     // The grey picture to read without copying: the matrix when it is grey, else the rows
     // when there are only rows; empty for a colour or an empty image.
     GreyPlane greySource();

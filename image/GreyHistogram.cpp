@@ -106,6 +106,14 @@ void GreyHistogram::addRow(const unsigned char* row, const unsigned char* mask, 
             ++parts[i & (kParts - 1)][row[i]];
 }
 
+void GreyHistogram::add(const GreyHistogram& other) {
+    other.foldPairs();
+    for (int k = 0; k < kParts; ++k)
+        for (int level = 0; level < 256; ++level)
+            parts[k][level] += other.parts[k][level];
+    counted += other.counted;
+}
+
 std::uint64_t GreyHistogram::count(int level) const {
     foldPairs();
     std::uint64_t sum = 0;

@@ -18,6 +18,8 @@ public:
     void addRow(const unsigned char* row, int n);
     // Counts the bytes of row[0 .. n) whose mask byte is not zero.
     void addRow(const unsigned char* row, const unsigned char* mask, int n);
+    // Adds the counts of another histogram (folding its pair tables in).
+    void add(const GreyHistogram& other);
     // Pixels counted at one level. Reading folds the page counts in: one thread at a time.
     std::uint64_t count(int level) const;
 

@@ -15,10 +15,12 @@
 class GreyJpeg {
 public:
     // `size` is called once with the picture's size and returns the rows to fill (at
-    // least that size). False when the data is not taken (see above); the rows may
-    // then be partly filled.
+    // least that size). `decoded`, when given, is called for each band of rows as soon
+    // as they are final, top to bottom, while they are still in the cache. False when
+    // the data is not taken (see above); the rows may then be partly filled.
     static bool decode(const unsigned char* data, std::size_t length,
-                       const std::function<GreyPlane(int cols, int rows)>& size);
+                       const std::function<GreyPlane(int cols, int rows)>& size,
+                       const std::function<void(int first, int count)>& decoded = {});
 
     // True when the data starts like a JPEG file.
     static bool looksLikeJpeg(const unsigned char* data, std::size_t length);

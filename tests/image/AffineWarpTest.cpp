@@ -263,6 +263,27 @@ TEST(AffineWarp, PagesKeptAsRowsAreStraightenedAsTheirMatrix) {
     EXPECT_EQ(cv::norm(fromRows->getMat(), expected, cv::NORM_INF), 0);
 }
 
+TEST(AffineWarp, StraightenedPagesGetThePlainThresholdOfTheirPixels) {
+    // Large enough to be warped in several parts at once, turned so that white corners
+    // come in, and darker row by row, so that every part of it moves the threshold.
+    cv::Mat paper(900, 1203, CV_8UC1);
+    cv::randn(paper, 0, 9);
+    for (int y = 0; y < paper.rows; ++y)
+        paper.row(y) += cv::Scalar(240 - y / 5);
+    const std::vector<cv::Point2f> sources{{100, 100}, {1100, 130}, {120, 800}};
+    const std::vector<cv::Point2f> targets{{103, 95}, {1102, 110}, {110, 801}};
+    const int threads = cv::getNumThreads();
+    for (int n : {1, 4}) {
+        cv::setNumThreads(n);
+        CGxImage page(paper, true);
+        std::unique_ptr<CGxImage> straight = warpAffineByPoints(targets, &page, sources);
+        ASSERT_TRUE(straight);
+        const CGxImage counted(straight->getMat().clone(), true);
+        EXPECT_EQ(straight->threshold, counted.threshold) << n << " threads";
+    }
+    cv::setNumThreads(threads);
+}
+
 TEST(AffineWarp, EveryLevelGivesTheLibrarysBytes) {
     const cv::Mat page = warpPage(211, 300);
     for (const WarpCase& c : warpCases()) {

@@ -486,7 +486,7 @@ TEST(CGxImage, RowEditsDoNotReachTheMatrixUntilSynced) {
 
 TEST(CGxImage, GreyJpegPagesLoadStraightIntoRowsAsTheLibraryDecodesThem) {
     TempDir dir;
-    cv::Mat paper(333, 1001, CV_8UC1); // rows that need padding
+    cv::Mat paper(333, 1006, CV_8UC1);
     cv::randn(paper, 235, 12);
     cv::rectangle(paper, cv::Rect(100, 50, 300, 120), cv::Scalar(30), cv::FILLED);
     cv::Mat colour;
@@ -498,7 +498,11 @@ TEST(CGxImage, GreyJpegPagesLoadStraightIntoRowsAsTheLibraryDecodesThem) {
         std::vector<int> params;
     };
     const std::vector<Case> cases{
-        {"grey", paper, {cv::IMWRITE_JPEG_QUALITY, 85}},
+        {"grey", paper(cv::Rect(0, 0, 1001, 333)), {cv::IMWRITE_JPEG_QUALITY, 85}}, // rows that need padding
+        // Whole blocks across, decoded straight into the rows: without and with padding
+        // behind them; the last band runs past the picture.
+        {"grey in blocks", paper(cv::Rect(0, 0, 1000, 333)), {cv::IMWRITE_JPEG_QUALITY, 85}},
+        {"grey in blocks, padded", paper, {}},
         {"colour", colour(cv::Rect(0, 0, 603, 211)), {cv::IMWRITE_JPEG_QUALITY, 90}},
         {"progressive", paper, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
         {"restarts", colour, {cv::IMWRITE_JPEG_RST_INTERVAL, 2, cv::IMWRITE_JPEG_OPTIMIZE, 1}},

@@ -269,4 +269,18 @@ TEST(GreyHistogram, WholePagesCountEveryLevelExactly) {
         d.addRow(row.data(), static_cast<int>(row.size()));
     for (int level = 0; level < 256; ++level)
         ASSERT_EQ(d.count(level), expectSecond[level]) << "level " << level;
+
+    // Pages counted in parts add up, whichever way each part counted (a few rows, or
+    // enough for the pair tables).
+    GreyHistogram whole, top, bottom;
+    for (std::size_t y = 0; y < first.size(); ++y)
+        (y < 3 ? top : bottom).addRow(first[y].data(), static_cast<int>(first[y].size()));
+    GreyHistogram again;
+    for (const auto& row : second)
+        again.addRow(row.data(), static_cast<int>(row.size()));
+    whole.add(top);
+    whole.add(bottom);
+    whole.add(again);
+    for (int level = 0; level < 256; ++level)
+        ASSERT_EQ(whole.count(level), expectFirst[level] + expectSecond[level]) << "level " << level;
 }
