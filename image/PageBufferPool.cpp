@@ -1,12 +1,32 @@
 #include "image/PageBufferPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
 // The library's marker of a step it computes itself.
 constexpr std::size_t kAutoStep = 0x7fffffff;
+
+// Page buffers lie on huge pages where the system gives them: a page is walked
+// through several times, and a few large mappings spare the processor thousands of
+// small ones to look up.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+unsigned char* newPageBuffer(std::size_t size) {
+    const std::size_t whole = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = std::aligned_alloc(kHugePage, whole);
+    if (!data)
+        CV_Error(cv::Error::StsNoMem, "a page buffer could not be allocated");
+#ifdef MADV_HUGEPAGE
+    ::madvise(data, whole, MADV_HUGEPAGE);
+#endif
+    return static_cast<unsigned char*>(data);
+}
 
 } // namespace
 
@@ -26,7 +46,7 @@ void PageBufferPool::reserve(int rows, int cols, int type) {
             if (b.size == size)
                 return;
     }
-    auto* data = static_cast<unsigned char*>(cv::fastMalloc(size));
+    unsigned char* data = newPageBuffer(size);
     std::memset(data, 255, size);
     give(data, size);
 }
@@ -81,7 +101,7 @@ unsigned char* PageBufferPool::take(std::size_t size) const {
             return data;
         }
     }
-    return static_cast<unsigned char*>(cv::fastMalloc(size));
+    return size >= kSmallest ? newPageBuffer(size) : static_cast<unsigned char*>(cv::fastMalloc(size));
 }
 
 void PageBufferPool::give(unsigned char* data, std::size_t size) const {
@@ -91,7 +111,7 @@ void PageBufferPool::give(unsigned char* data, std::size_t size) const {
         std::lock_guard lock(mutex_);
         // A page of another size replaces the oldest kept buffer.
         if (free_.size() >= kKept) {
-            cv::fastFree(free_.front().data);
+            std::free(free_.front().data);
             free_.erase(free_.begin());
         }
         free_.push_back({data, size});
