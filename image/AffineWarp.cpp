@@ -53,11 +53,14 @@ std::string_view levelName(WarpLevel level) {
 }
 
 // Histograms of the rows warped so far, one per range running at once, so that each row
-// is counted while it is still in the cache.
+// is counted while it is still in the cache. The ranges run on the library's workers: the
+// histograms pass between them and the caller under one lock of static storage, which is
+// also the hand-off the thread checker sees (a lock on the caller's stack would itself look
+// unsynchronised to it).
 class RowCounts {
 public:
     std::unique_ptr<GreyHistogram> take() {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex());
         if (free_.empty())
             return std::make_unique<GreyHistogram>();
         auto h = std::move(free_.back());
@@ -65,16 +68,21 @@ public:
         return h;
     }
     void give(std::unique_ptr<GreyHistogram> h) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex());
         free_.push_back(std::move(h));
     }
     void addTo(GreyHistogram& total) {
+        std::lock_guard lock(mutex());
         for (const auto& h : free_)
             total.add(*h);
+        free_.clear();
     }
 
 private:
-    std::mutex mutex_;
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
     std::vector<std::unique_ptr<GreyHistogram>> free_;
 };
 

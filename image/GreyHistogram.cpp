@@ -11,24 +11,18 @@ namespace {
 constexpr int kPairLevels = 1 << 16;
 
 // Pair tables kept for the next page: two of 2^16 counters each, all 0 while kept.
-// Never destroyed, so that a histogram can give its tables back at any time.
-struct PairTablePool {
-    std::mutex mutex;
-    std::vector<std::uint32_t*> kept;
-};
-
-PairTablePool& pairTablePool() {
-    static auto* pool = new PairTablePool;
-    return *pool;
-}
+// The lock has static storage and the list is made under it and never destroyed, so that
+// a histogram can give its tables back at any time, from any thread (the library's
+// workers among them, whose start the thread checker cannot follow).
+std::mutex keptTablesLock;
+std::vector<std::uint32_t*>* keptTables = nullptr;
 
 std::uint32_t* takePairTables() {
-    PairTablePool& pool = pairTablePool();
     {
-        std::lock_guard lock(pool.mutex);
-        if (!pool.kept.empty()) {
-            std::uint32_t* t = pool.kept.back();
-            pool.kept.pop_back();
+        std::lock_guard lock(keptTablesLock);
+        if (keptTables && !keptTables->empty()) {
+            std::uint32_t* t = keptTables->back();
+            keptTables->pop_back();
             return t;
         }
     }
@@ -36,9 +30,10 @@ std::uint32_t* takePairTables() {
 }
 
 void givePairTables(std::uint32_t* t) {
-    PairTablePool& pool = pairTablePool();
-    std::lock_guard lock(pool.mutex);
-    pool.kept.push_back(t);
+    std::lock_guard lock(keptTablesLock);
+    if (!keptTables)
+        keptTables = new std::vector<std::uint32_t*>;
+    keptTables->push_back(t);
 }
 
 } // namespace
