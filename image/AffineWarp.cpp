@@ -243,8 +243,7 @@ bool checkEveryWarp() {
 // A matrix of the plane's pixels.
 cv::Mat matOf(const GreyPlane& plane) {
     cv::Mat m(plane.rows, plane.cols, CV_8UC1);
-    for (int y = 0; y < plane.rows; ++y)
-        std::memcpy(m.ptr<unsigned char>(y), plane.row(y), static_cast<std::size_t>(plane.cols));
+    plane.copyTo(m.data, static_cast<std::ptrdiff_t>(m.step[0]));
     return m;
 }
 

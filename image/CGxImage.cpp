@@ -164,8 +164,7 @@ void CGxImage::ensureMat() {
     // Page-sized, like the matrices of decoded and straightened pages.
     m.allocator = PageBufferPool::instance();
     m.create(rows.rows, rows.cols, CV_8UC1);
-    for (int y = 0; y < rows.rows; ++y)
-        std::memcpy(m.ptr<unsigned char>(y), rows.row(y), static_cast<size_t>(rows.cols));
+    rows.copyTo(m.data, static_cast<std::ptrdiff_t>(m.step[0]));
     mat = m;
     state = kSynced;
 }
@@ -411,8 +410,7 @@ CGxImage* CGxImage::clip(int x, int y, int w, int h) {
     if (!rows.empty() && w > 0 && h > 0 && (area & cv::Rect(0, 0, rows.cols, rows.rows)) == area) {
         // Only the area is copied out of the rows; the whole page's matrix is not needed.
         cv::Mat part(h, w, CV_8UC1);
-        for (int r = 0; r < h; ++r)
-            std::memcpy(part.ptr<unsigned char>(r), rows.row(y + r) + x, static_cast<size_t>(w));
+        rows.area(x, y, w, h).copyTo(part.data, static_cast<std::ptrdiff_t>(part.step[0]));
         return new CGxImage(std::move(part), true);
     }
     ensureMat();

@@ -32,6 +32,15 @@ std::vector<cv::Point2f> moved(const std::vector<cv::Point2f>& pts, float dx, fl
     return out;
 }
 
+// Random pixels, in rows that need padding, and three pairs that move them a little.
+cv::Mat noisyPage() {
+    cv::Mat noisy(100, 121, CV_8UC1);
+    cv::randu(noisy, 0, 256);
+    return noisy;
+}
+const std::vector<cv::Point2f> kNoisySources{{10, 10}, {100, 15}, {20, 90}};
+const std::vector<cv::Point2f> kNoisyTargets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
+
 // Every byte of the rows, padding included.
 std::vector<unsigned char> rowsOf(TImageArea& img) {
     std::vector<unsigned char> all;
@@ -104,10 +113,9 @@ TEST(AffineWarp, IntegerPointLists) {
 }
 
 TEST(AffineWarp, NewRowsGoIntoTheStorageOfThePageTheyReplace) {
-    cv::Mat noisy(100, 121, CV_8UC1); // a width whose rows are padded
-    cv::randu(noisy, 0, 256);
-    const std::vector<cv::Point2f> sources{{10, 10}, {100, 15}, {20, 90}};
-    const std::vector<cv::Point2f> targets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
+    const cv::Mat noisy = noisyPage();
+    const std::vector<cv::Point2f>& sources = kNoisySources;
+    const std::vector<cv::Point2f>& targets = kNoisyTargets;
 
     CGxImage page(noisy, true);
     std::unique_ptr<CGxImage> fresh = warpAffineByPoints(targets, &page, sources);
@@ -236,10 +244,9 @@ std::string difference(const cv::Mat& got, const cv::Mat& want) {
 } // namespace
 
 TEST(AffineWarp, PagesKeptAsRowsAreStraightenedAsTheirMatrix) {
-    cv::Mat noisy(100, 121, CV_8UC1);
-    cv::randu(noisy, 0, 256);
-    const std::vector<cv::Point2f> sources{{10, 10}, {100, 15}, {20, 90}};
-    const std::vector<cv::Point2f> targets{{12.5f, 9}, {101, 17.25f}, {19, 93}};
+    const cv::Mat noisy = noisyPage();
+    const std::vector<cv::Point2f>& sources = kNoisySources;
+    const std::vector<cv::Point2f>& targets = kNoisyTargets;
     CGxImage page(noisy, true);
     std::unique_ptr<CGxImage> first = warpAffineByPoints(targets, &page, sources);
     ASSERT_TRUE(first);
