@@ -109,6 +109,7 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
     constexpr int kScale = 1024;
     // Up to here no sum of a row and a column position leaves 32 bits.
     constexpr double kSafe = 1 << 29;
+    constexpr int kFetchAhead = 8, kFetchRows = 256;
     const int cols = dst.cols;
     std::vector<int> deltas(2 * static_cast<std::size_t>(cols));
     int* adelta = deltas.data();
@@ -162,11 +163,38 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
             falls ? first([&](int x) { return at(x) < lo; }) : first([&](int x) { return at(x) > hi; });
         return std::pair<int, int>(from, std::max(from, to));
     };
+    // A skewed row reads a short piece of many source rows, lines that lie rows
+    // apart and that the processor does not fetch ahead by itself. Each source
+    // row is asked for whole a few rows before the first output row that reads it.
+    const bool down = M[4] >= 0;
+    const auto fetchAhead = [&](int y0, int& fetched) {
+        if (cols <= 0)
+            return;
+        const int a = (y0 + bdelta[0]) >> 10, b = (y0 + bdelta[cols - 1]) >> 10;
+        const int first = down ? std::max({fetched + 1, std::max(a, b) + 2, 0})
+                               : std::min({fetched - 1, std::min(a, b) - 1, src.rows - 1});
+        const int last = down ? std::min(src.rows - 1, std::max(a, b) + 1 + kFetchAhead)
+                              : std::max(0, std::min(a, b) - kFetchAhead);
+        if (std::abs(last - first) > kFetchRows) {
+            // Far from a page fed nearly straight: nothing is asked for.
+            fetched = last;
+            return;
+        }
+        const int step = down ? 1 : -1;
+        for (int r = first; down ? r <= last : r >= last; r += step) {
+            const unsigned char* row = src.row0 + static_cast<std::ptrdiff_t>(r) * src.step;
+            for (int x = 0; x < src.cols; x += 64)
+                __builtin_prefetch(row + x);
+            __builtin_prefetch(row + src.cols - 1);
+            fetched = r;
+        }
+    };
     RowCounts rowCounts;
     cv::parallel_for_(
         cv::Range(0, dst.rows),
         [&](const cv::Range& range) {
             std::unique_ptr<GreyHistogram> histogram = counts ? rowCounts.take() : nullptr;
+            int fetched = down ? -1 : src.rows;
             for (int y = range.start; y < range.end; ++y) {
                 const double xs = (M[1] * y + M[2]) * kScale;
                 const double ys = (M[4] * y + M[5]) * kScale;
@@ -191,6 +219,8 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
                                    quick8,
                                    quick32,
                                    M[0] < 0};
+                if (row.vector)
+                    fetchAhead(row.Y0, fetched);
                 if (row.vector && (quick8 || quick32)) {
                     const auto [xFrom, xTo] = within(adelta, row.X0, 0, src.cols - 2, row.leftward);
                     const auto [yFrom, yTo] = within(bdelta, row.Y0, 0, src.rows - 4, M[3] < 0);
