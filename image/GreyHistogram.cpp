@@ -1,5 +1,6 @@
 #include "image/GreyHistogram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -158,6 +159,36 @@ int GreyHistogram::optimalThreshold(int method) const {
         }
     };
 
+    // The entropy criterion summed level by level, as defined: -e0 - e1 at t.
+    const auto entropyAt = [&](int t) {
+        double w0 = 0;
+        for (int k = lo; k <= t; ++k)
+            w0 += h[k];
+        const double w1 = n - w0;
+        double e0 = 0, e1 = 0;
+        for (int i = 0; i < usedCount; ++i) {
+            const int k = used[i];
+            if (k <= t)
+                e0 += h[k] * std::log(h[k] / w0) / w0;
+            else
+                e1 += h[k] * std::log(h[k] / w1) / w1;
+        }
+        return -e0 - e1;
+    };
+    // The same from running sums: sum h·log(h/w) / w = (sum h·log h) / w - log w.
+    // Its rounding differs by far less than kNear from the definition's, so only
+    // the levels within 2·kNear of its best are summed level by level, and the
+    // definition's best (the first of equals) is found among them.
+    constexpr double kNear = 1e-7;
+    // Sums of h·log h over the occupied levels up to t (below) and from used[i] on
+    // (above[i], summed from the top so that a few high levels keep their precision).
+    double above[257];
+    above[usedCount] = 0;
+    for (int i = usedCount - 1; i >= 0; --i)
+        above[i] = above[i + 1] + h[used[i]] * std::log(h[used[i]]);
+    double below = 0;
+    double entropy[256];
+
     double w0 = 0, m0 = 0, q0 = 0;
     int split = 0; // used[0 .. split) are the occupied levels up to t
     for (int t = lo; t < hi; ++t) {
@@ -173,18 +204,11 @@ int GreyHistogram::optimalThreshold(int method) const {
         if (var0 > 0 && var1 > 0)
             offer(1, t, w0 * std::log(w0 / std::sqrt(var0)) + w1 * std::log(w1 / std::sqrt(var1)));
 
-        while (split < usedCount && used[split] <= t)
+        while (split < usedCount && used[split] <= t) {
+            below += h[used[split]] * std::log(h[used[split]]);
             ++split;
-        double e0 = 0, e1 = 0;
-        for (int i = 0; i < split; ++i) {
-            const int k = used[i];
-            e0 += h[k] * std::log(h[k] / w0) / w0;
         }
-        for (int i = split; i < usedCount; ++i) {
-            const int k = used[i];
-            e1 += h[k] * std::log(h[k] / w1) / w1;
-        }
-        offer(2, t, -e0 - e1);
+        entropy[t] = -(below / w0 - std::log(w0)) - (above[split] / w1 - std::log(w1));
 
         // The second moments about t of the two classes, summed level by level
         // in whole numbers: L = t²·w0 − 2t·m0 + q0, R likewise above t.
@@ -193,6 +217,10 @@ int GreyHistogram::optimalThreshold(int method) const {
         const double r = (s2 - q0) - 2 * td * (s1 - m0) + td * td * (n - w0);
         offer(3, t, l + r > 0 ? -std::fabs((l - r) / (l + r)) : 0.0);
     }
+    const double top = *std::max_element(entropy + lo, entropy + hi);
+    for (int t = lo; t < hi; ++t)
+        if (entropy[t] >= top - 2 * kNear)
+            offer(2, t, entropyAt(t));
 
     int t;
     if (method >= 1 && method <= 4) {

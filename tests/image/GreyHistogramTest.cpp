@@ -158,6 +158,21 @@ std::vector<Picture> pictures() {
         out.push_back({"a few levels", m});
     }
     {
+        // A histogram equal to its mirror image: the entropy criterion ties at t and
+        // 254 - t but for the rounding of its sums, which here picks the upper one.
+        const int half[][2] = {{3, 1},  {5, 2},  {10, 3},  {14, 1},  {22, 2},  {28, 3},  {30, 2},
+                               {35, 2}, {41, 1}, {45, 1},  {47, 2},  {49, 1},  {61, 1},  {62, 3},
+                               {67, 2}, {69, 1}, {76, 3},  {77, 2},  {89, 3},  {92, 1},  {93, 1},
+                               {95, 3}, {98, 3}, {110, 3}, {111, 1}, {113, 3}, {114, 2}, {122, 4}};
+        std::vector<unsigned char> pixels;
+        for (const auto& [level, count] : half)
+            for (int i = 0; i < count; ++i) {
+                pixels.push_back(static_cast<unsigned char>(level));
+                pixels.push_back(static_cast<unsigned char>(255 - level));
+            }
+        out.push_back({"mirrored histogram", cv::Mat(pixels, true).reshape(1, 2)});
+    }
+    {
         cv::Mat m(8, 10, CV_8UC1, cv::Scalar(255));
         m(cv::Rect(0, 0, 5, 8)).setTo(0);
         out.push_back({"half black", m});
