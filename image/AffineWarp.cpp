@@ -130,8 +130,8 @@ void warpGrey(const GreyPlane& src, const GreyPlane& dst, const double* m, WarpL
         };
         ax8[x] = from(adelta, 8);
         ay8[x] = from(bdelta, 8);
-        ax32[x] = from(adelta, 32);
-        ay32[x] = from(bdelta, 32);
+        ax32[x] = static_cast<std::uint16_t>(adelta[x]);
+        ay32[x] = static_cast<std::uint16_t>(bdelta[x]);
     }
     const bool columnsSafe = std::abs(M[0]) * cols * kScale < kSafe &&
                              std::abs(M[3]) * cols * kScale < kSafe && src.cols < 32767 && src.rows < 32767;

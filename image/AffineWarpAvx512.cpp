@@ -27,8 +27,10 @@ bool block32(const Row& r, int x) {
     if (!window(r, x, 32, 64, 2, r.quick32, w))
         return false;
     const unsigned char* p = r.src + static_cast<std::ptrdiff_t>(w.top) * r.step + w.left;
-    const __m512i xs = words(corner(r.X0, r.adelta[x], w.left), r.ax32 + x);
-    const __m512i ys = words(corner(r.Y0, r.bdelta[x], w.top), r.ay32 + x);
+    // The block's positions less that of its first column, modulo 2^16, added to
+    // the first column's position from the window's corner.
+    const __m512i xs = words(static_cast<short>(corner(r.X0, r.adelta[x], w.left) - r.ax32[x]), r.ax32 + x);
+    const __m512i ys = words(static_cast<short>(corner(r.Y0, r.bdelta[x], w.top) - r.ay32[x]), r.ay32 + x);
     const __m512i fraction = _mm512_set1_epi16(31);
     // Byte index into the rows from the top one (64 bytes a row), left and right
     // tap per word; a permute looks up two rows at once.
@@ -67,12 +69,27 @@ bool block32(const Row& r, int x) {
 } // namespace
 
 void rowAvx512(const Row& r, int from, int to) {
-    int x = aligned(from, 32, to);
-    rowAvx2(r, from, x);
-    for (; x + 32 <= to; x += 32)
+    // The columns that read the source only go in blocks, the few at the page's
+    // edges (some taps off the source) to the levels below.
+    int a = from, b = to;
+    if (r.quick32 && r.inFrom < r.inTo) {
+        a = greater(from, lesser(r.inFrom, to));
+        b = greater(a, lesser(r.inTo, to));
+    }
+    if (b - a < 32) {
+        a = from;
+        b = to;
+    }
+    rowAvx2(r, from, a);
+    // Blocks start anywhere, and the last one ends at the last column, doing
+    // again a few pixels of the block before it (the same bytes).
+    int x = a;
+    for (; x + 32 <= b; x += 32)
         if (!block32(r, x))
             rowAvx2(r, x, x + 32);
-    rowAvx2(r, x, to);
+    if (x < b && !(b - 32 >= a && block32(r, b - 32)))
+        rowAvx2(r, x, b);
+    rowAvx2(r, b, to);
 }
 #else
 void rowAvx512(const Row& r, int from, int to) {

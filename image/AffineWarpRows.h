@@ -39,10 +39,12 @@ struct Row {
     bool vector;
     unsigned char* dst;
     // Per column its position less that of the first column of its block of 8
-    // (32) columns, in 1/1024 pixel modulo 2^16 (blocks start at multiples of
-    // their size): measured from a window's corner, a block's positions fit 16 bits.
+    // columns, in 1/1024 pixel modulo 2^16 (these blocks start at multiples of 8):
+    // measured from a window's corner, a block's positions fit 16 bits.
     const std::uint16_t* ax8;
     const std::uint16_t* ay8;
+    // Per column its position in 1/1024 pixel modulo 2^16, for blocks of 32 that
+    // start at any column: a difference of two of them is the block's offset.
     const std::uint16_t* ax32;
     const std::uint16_t* ay32;
     // Columns [inFrom, inTo) read the source only, three rows of it to spare
