@@ -4,6 +4,8 @@
 #include "platform/files/ReplaceFile.h"
 #include "platform/sheet/Workbook.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,16 @@ bool HasCells(const WorkbookSheet& sheet) {
 
 std::int16_t Narrow(std::size_t n) {
     return static_cast<std::int16_t>(std::min<std::size_t>(n, INT16_MAX));
+}
+
+// What changes when a file is written or replaced: device, inode, size and time of change.
+std::string FileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "none";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+           ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
 } // namespace
@@ -128,12 +140,16 @@ bool CSheetFile::Load() {
 }
 
 bool CSheetFile::LoadWorkbook() {
-    Workbook book;
-    if (!book.Load(m_fileName)) {
-        m_lastError = book.error();
+    m_book.reset();
+    const std::string stamp = FileStamp(m_fileName);
+    auto loaded = std::make_unique<Workbook>();
+    if (!loaded->Load(m_fileName, {m_sheetName, kBackupSheet})) {
+        m_lastError = loaded->error();
         return false;
     }
-    const WorkbookSheet* sheet = book.Find(m_sheetName);
+    m_book = std::move(loaded);
+    m_bookStamp = stamp;
+    const WorkbookSheet* sheet = m_book->Find(m_sheetName);
     if (!sheet)
         return false;
     std::size_t width = 0;
@@ -205,9 +221,21 @@ bool CSheetFile::Commit() {
     return true;
 }
 
+// The workbook Load read, when the file has not changed since; otherwise the file read again.
+// Either way it is the caller's alone: a commit changes its sheets.
+std::unique_ptr<Workbook> CSheetFile::LoadedOrFreshWorkbook() {
+    std::unique_ptr<Workbook> book = std::move(m_book);
+    if (book && m_bookStamp == FileStamp(m_fileName))
+        return book;
+    book = std::make_unique<Workbook>();
+    book->Load(m_fileName, {m_sheetName, kBackupSheet});
+    return book;
+}
+
 bool CSheetFile::CommitWorkbook() {
-    Workbook book;
-    if (!book.Load(m_fileName)) {
+    const std::unique_ptr<Workbook> loaded = LoadedOrFreshWorkbook();
+    Workbook& book = *loaded;
+    if (!book.error().empty()) {
         m_lastError = book.error();
         return false;
     }
@@ -518,7 +546,7 @@ bool CSheetFile::DropSheet(const std::string& sheetName) {
         return DropSheet();
     // The sheet stays in the workbook, empty, as a dropped range leaves it.
     Workbook book;
-    if (!book.Load(m_fileName)) {
+    if (!book.Load(m_fileName, {sheetName})) {
         m_lastError = book.error();
         return false;
     }
@@ -546,7 +574,7 @@ bool CSheetFile::UpdateRows(const std::vector<std::string>& newValues,
         return false;
     }
     Workbook book;
-    if (!book.Load(m_fileName)) {
+    if (!book.Load(m_fileName, {m_sheetName})) {
         m_lastError = book.error();
         return false;
     }

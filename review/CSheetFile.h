@@ -6,14 +6,19 @@
 //
 // Workbooks go through platform/sheet; a commit writes the workbook beside the old file and
 // renames it over, so a failed commit leaves the file exactly as it was. Only the table's sheet
-// (and its backup copy) is written; every other sheet of the workbook keeps its records. Text files are
+// and its backup copy are read, and only they are written; every other sheet of the workbook
+// keeps its records. The workbook read by Load serves the first commit after it, unless the file
+// changed in between, so that an export reads the file once. Text files are
 // written in UTF-8 with a byte-order mark, the same way, and read with or without the mark,
 // falling back to the Chinese code page (GB18030) for older files.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Workbook;
 
 class CSheetFile {
 public:
@@ -71,6 +76,7 @@ private:
     bool CommitText();
     void WriteBackup();
     bool TableRows(std::vector<std::vector<std::string>>& rows);
+    std::unique_ptr<Workbook> LoadedOrFreshWorkbook();
 
     bool m_exists = false;
     bool m_backup = false;
@@ -87,4 +93,6 @@ private:
     std::vector<std::string> m_header;
     std::vector<std::string> m_rows;
     std::vector<std::vector<std::string>> m_backupRows; // the workbook copy the next commit writes
+    std::unique_ptr<Workbook> m_book;                   // as Load read it, for the next commit
+    std::string m_bookStamp;                            // the file as it was then
 };

@@ -13,7 +13,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbc-postgresql postgresql-15 postgresql-15-orafce
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-wqy-microhei fonts-noto-cjk
   libsane-dev libsane1 sane-utils
-  libgsf-1-dev libfreexl-dev python3 python3-xlrd gnumeric
+  libgsf-1-dev python3 python3-xlrd gnumeric
 )
 # scripts/run.sh with TESSAL_DEMO_SHOT drives the program under a private X server.
 if [ "${1:-}" = "--headless-run" ]; then

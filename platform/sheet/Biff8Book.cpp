@@ -1,10 +1,12 @@
 #include "platform/sheet/Biff8Book.h"
 
 #include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CellText.h"
 
 #include <glib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -12,7 +14,11 @@ namespace {
 
 constexpr std::uint16_t kBof = 0x0809, kEof = 0x000A, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
                         kExtSst = 0x00FF, kSupBook = 0x01AE, kTabId = 0x013D, kFilePass = 0x002F,
-                        kXf = 0x00E0, kWindow1 = 0x003D, kIndex = 0x020B, kLabelSst = 0x00FD;
+                        kXf = 0x00E0, kWindow1 = 0x003D, kIndex = 0x020B, kLabelSst = 0x00FD,
+                        kFormat = 0x041E, kDateMode = 0x0022;
+// Cell records.
+constexpr std::uint16_t kLabel = 0x0204, kRString = 0x00D6, kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD,
+                        kBoolErr = 0x0205, kFormula = 0x0006, kString = 0x0207;
 
 unsigned U8(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]);
@@ -108,8 +114,14 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
     sst_ = sstEnd_ = 0;
     hasCellXf_ = false;
     activeSheet_ = 0;
-    auto fail = [&](std::string text) {
+    fault_ = Fault::None;
+    keepError_.clear();
+    xfFormats_.clear();
+    formats_.clear();
+    date1904_ = false;
+    auto fail = [&](std::string text, Fault fault = Fault::Damaged) {
         why = std::move(text);
+        fault_ = fault;
         globals_.clear();
         sheets_.clear();
         strings_.clear();
@@ -119,7 +131,7 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
 
     const std::string& s = stream_;
     if (s.size() < 12 || U16(s, 0) != kBof || U16(s, 2) < 4 || U16(s, 4) != 0x0600 || U16(s, 6) != 0x0005)
-        return fail("it is not an Excel 97-2003 (BIFF8) workbook");
+        return fail("it is not an Excel 97-2003 (BIFF8) workbook", Fault::NotBiff8);
     std::size_t globalsEnd = 0;
     if (!Walk(s, 0, globalsEnd, [&](unsigned type, std::size_t pos, unsigned length, int) {
             globals_.push_back({static_cast<std::uint16_t>(type), s.substr(pos + 4, length)});
@@ -131,7 +143,7 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
         const Rec& rec = globals_[k];
         switch (rec.type) {
         case kFilePass:
-            return fail("it is protected by a password");
+            return fail("it is protected by a password", Fault::Protected);
         case kBoundSheet: {
             Sheet sheet;
             if (!EntryName(rec.data, sheet.name))
@@ -149,6 +161,24 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
                 hasCellXf_ = true;
             }
             ++xfs;
+            xfFormats_.push_back(rec.data.size() >= 4 ? static_cast<std::uint16_t>(U16(rec.data, 2)) : 0);
+            break;
+        case kFormat:
+            // Number, then the code as a string with a 16-bit count; an unreadable one is left out.
+            if (rec.data.size() >= 5) {
+                const std::size_t count = U16(rec.data, 2);
+                const bool wide = U8(rec.data, 4) & 0x01;
+                if (rec.data.size() >= 5 + count * (wide ? 2 : 1)) {
+                    std::u16string code;
+                    for (std::size_t i = 0; i < count; ++i)
+                        code.push_back(
+                            static_cast<char16_t>(wide ? U16(rec.data, 5 + 2 * i) : U8(rec.data, 5 + i)));
+                    formats_[U16(rec.data, 0)] = ToUtf8(code);
+                }
+            }
+            break;
+        case kDateMode:
+            date1904_ = rec.data.size() >= 2 && U16(rec.data, 0) == 1;
             break;
         case kWindow1:
             if (rec.data.size() >= 12)
@@ -167,7 +197,8 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
         }
     }
 
-    // Every byte after the globals belongs to one sheet, or is padding of zero bytes.
+    // Every byte after the globals belongs to one sheet, or is padding of zero bytes; otherwise
+    // the sheets can still be read, but not placed again without losing something.
     std::vector<std::pair<std::size_t, std::size_t>> spans{{0, globalsEnd}};
     for (auto& sheet : sheets_) {
         if (sheet.start < globalsEnd ||
@@ -181,15 +212,20 @@ bool Biff8Book::Parse(std::string stream, std::string& why) {
     std::sort(spans.begin(), spans.end());
     std::size_t covered = 0;
     for (const auto& [from, to] : spans) {
-        if (from < covered)
-            return fail("two sheets share records");
+        if (from < covered) {
+            keepError_ = "two sheets share records";
+            break;
+        }
         if (std::any_of(s.begin() + static_cast<std::ptrdiff_t>(covered),
-                        s.begin() + static_cast<std::ptrdiff_t>(from), [](char c) { return c != 0; }))
-            return fail("it holds records outside its sheets");
+                        s.begin() + static_cast<std::ptrdiff_t>(from), [](char c) { return c != 0; })) {
+            keepError_ = "it holds records outside its sheets";
+            break;
+        }
         covered = to;
     }
-    if (std::any_of(s.begin() + static_cast<std::ptrdiff_t>(covered), s.end(), [](char c) { return c != 0; }))
-        return fail("it holds records outside its sheets");
+    if (keepError_.empty() &&
+        std::any_of(s.begin() + static_cast<std::ptrdiff_t>(covered), s.end(), [](char c) { return c != 0; }))
+        keepError_ = "it holds records outside its sheets";
     return ParseSharedStrings(why) || fail(why);
 }
 
@@ -271,7 +307,237 @@ bool Biff8Book::ParseSharedStrings(std::string& why) {
     return true;
 }
 
+namespace {
+
+// An error value as the workbook shows it.
+const char* ErrorText(unsigned code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    default:
+        return "#N/A";
+    }
+}
+
+double Double(const std::string& s, std::size_t at) {
+    const std::uint64_t bits = U32(s, at) | (static_cast<std::uint64_t>(U32(s, at + 4)) << 32);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The number of an RK value: 30 bits of an integer or the high bits of a double, maybe
+// divided by 100.
+double RkNumber(std::uint32_t rk) {
+    double v;
+    if (rk & 0x02) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+// A string of a cell record: count of characters (16 bits), option byte, the run and phonetic
+// sizes the options announce, then the characters, which may go on in CONTINUE records with a
+// new option byte each. at is where the count stands, in the record whose data spans
+// [at, dataEnd) of the stream. false when the characters run past the records.
+bool CellString(const std::string& s, std::size_t at, std::size_t dataEnd, std::string& text) {
+    if (at + 3 > dataEnd)
+        return false;
+    std::size_t count = U16(s, at);
+    const unsigned flags = U8(s, at + 2);
+    std::size_t pos = at + 3 + (flags & 0x08 ? 2 : 0) + (flags & 0x04 ? 4 : 0);
+    if (pos > dataEnd)
+        return false;
+    bool wide = flags & 0x01;
+    std::u16string chars;
+    while (count > 0) {
+        if (pos == dataEnd) {
+            if (dataEnd + 5 > s.size() || U16(s, dataEnd) != kContinue || U16(s, dataEnd + 2) == 0)
+                return false;
+            pos = dataEnd + 4;
+            dataEnd = pos + U16(s, dataEnd + 2);
+            if (dataEnd > s.size())
+                return false;
+            wide = U8(s, pos) & 0x01;
+            ++pos;
+        }
+        const std::size_t n = std::min(count, (dataEnd - pos) / (wide ? 2 : 1));
+        if (n == 0)
+            return false;
+        for (std::size_t c = 0; c < n; ++c)
+            chars.push_back(static_cast<char16_t>(wide ? U16(s, pos + 2 * c) : U8(s, pos + c)));
+        pos += n * (wide ? 2 : 1);
+        count -= n;
+    }
+    text = ToUtf8(chars);
+    return true;
+}
+
+} // namespace
+
+std::string Biff8Book::NumberText(double value, unsigned xf) const {
+    const unsigned id = xf < xfFormats_.size() ? xfFormats_[xf] : 0;
+    const auto code = formats_.find(id);
+    const bool hasCode = code != formats_.end();
+    return CellText::Number(value, CellText::FormatKind(id, hasCode ? code->second : "", hasCode), date1904_);
+}
+
+bool Biff8Book::Cells(std::size_t index, std::vector<std::vector<std::string>>& rows,
+                      std::string& why) const {
+    rows.clear();
+    if (index >= sheets_.size())
+        return false;
+    const Sheet& sheet = sheets_[index];
+    if (sheet.type != 0)
+        return true;
+    const std::string& s = stream_;
+    bool ok = true;
+    auto put = [&](unsigned row, unsigned col, std::string text) {
+        if (col >= 256) {
+            ok = false;
+            return;
+        }
+        if (text.empty())
+            return;
+        if (rows.size() <= row)
+            rows.resize(row + 1);
+        auto& cells = rows[row];
+        if (cells.size() <= col)
+            cells.resize(col + 1);
+        cells[col] = std::move(text);
+    };
+    // A formula whose value is a text takes it from the STRING record that follows it.
+    bool pending = false;
+    unsigned pendingRow = 0, pendingCol = 0;
+    std::size_t end = 0;
+    Walk(s, sheet.start, end, [&](unsigned type, std::size_t pos, unsigned length, int depth) {
+        // Records of the sheet itself, not of a chart embedded in it.
+        if (!ok || depth != 1)
+            return;
+        const std::size_t data = pos + 4, dataEnd = data + length;
+        const bool cell = type == kLabelSst || type == kLabel || type == kRString || type == kNumber ||
+                          type == kRk || type == kMulRk || type == kBoolErr || type == kFormula;
+        if (cell && length < 6) {
+            ok = false;
+            return;
+        }
+        const unsigned row = cell ? U16(s, data) : 0, col = cell ? U16(s, data + 2) : 0,
+                       xf = cell ? U16(s, data + 4) : 0;
+        if (cell)
+            pending = false;
+        std::string text;
+        switch (type) {
+        case kLabelSst: {
+            const std::uint32_t k = length >= 10 ? U32(s, data + 6) : UINT32_MAX;
+            if (k >= strings_.size()) {
+                ok = false;
+                return;
+            }
+            put(row, col, ToUtf8(strings_[k].text));
+            break;
+        }
+        case kLabel:
+        case kRString:
+            if (!CellString(s, data + 6, dataEnd, text)) {
+                ok = false;
+                return;
+            }
+            put(row, col, std::move(text));
+            break;
+        case kNumber:
+            if (length < 14) {
+                ok = false;
+                return;
+            }
+            put(row, col, NumberText(Double(s, data + 6), xf));
+            break;
+        case kRk:
+            if (length < 10) {
+                ok = false;
+                return;
+            }
+            put(row, col, NumberText(RkNumber(U32(s, data + 6)), xf));
+            break;
+        case kMulRk: {
+            // First column, then (format, value) per cell, then the last column.
+            if (length < 6 || (length - 6) % 6 != 0 || U16(s, dataEnd - 2) != col + (length - 6) / 6 - 1) {
+                ok = false;
+                return;
+            }
+            for (unsigned i = 0; i < (length - 6) / 6; ++i)
+                put(row, col + i, NumberText(RkNumber(U32(s, data + 6 + 6 * i)), U16(s, data + 4 + 6 * i)));
+            break;
+        }
+        case kBoolErr:
+            if (length < 8) {
+                ok = false;
+                return;
+            }
+            put(row, col, U8(s, data + 7) ? ErrorText(U8(s, data + 6)) : U8(s, data + 6) ? "TRUE" : "FALSE");
+            break;
+        case kFormula:
+            if (length < 20) {
+                ok = false;
+                return;
+            }
+            // The value: a double, or 0xFFFF in its top two bytes and a kind in the first.
+            if (U16(s, data + 12) != 0xFFFF) {
+                put(row, col, NumberText(Double(s, data + 6), xf));
+            } else if (U8(s, data + 6) == 0) {
+                pending = true;
+                pendingRow = row;
+                pendingCol = col;
+            } else if (U8(s, data + 6) == 1) {
+                put(row, col, U8(s, data + 8) ? "TRUE" : "FALSE");
+            } else if (U8(s, data + 6) == 2) {
+                put(row, col, ErrorText(U8(s, data + 8)));
+            }
+            break;
+        case kString:
+            if (pending) {
+                pending = false;
+                if (!CellString(s, data, dataEnd, text)) {
+                    ok = false;
+                    return;
+                }
+                put(pendingRow, pendingCol, std::move(text));
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    if (!ok) {
+        rows.clear();
+        why = "a cell of sheet " + sheet.name + " cannot be read";
+        return false;
+    }
+    for (auto& cells : rows)
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return true;
+}
+
 bool Biff8Book::Compose(const std::vector<Out>& out, std::string& stream, std::string& why) const {
+    if (!keepError_.empty()) {
+        why = keepError_;
+        return false;
+    }
     std::size_t next = 0;
     for (const auto& o : out) {
         if (o.source < 0)

@@ -5,17 +5,15 @@
 #include "platform/sheet/Biff8Writer.h"
 #include "platform/sheet/CompoundDocument.h"
 
-#include <freexl.h>
-
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 // Streams below 4096 bytes go into the container's small-block stream, which some spreadsheet
-// programs refuse for the Workbook stream; FreeXL misreads a stream of exactly 4096 bytes when
-// the container holds small streams as well. Shorter streams are padded with empty records.
+// programs refuse for the Workbook stream; some readers misread a stream of exactly 4096 bytes
+// when the container holds small streams as well. Shorter streams are padded with empty records.
 constexpr std::size_t kMinStreamSize = 4100;
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -27,89 +25,63 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string NumberText(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+unsigned U16(const std::string& s, std::size_t at) {
+    return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
 
-std::string CellText(const FreeXL_CellValue& cell) {
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return std::to_string(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return NumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? cell.value.text_value : "";
-    default:
-        return {};
-    }
-}
+// The first bytes of a file: a compound document, a workbook of Excel 2.1 to 4.0 (a bare record
+// stream that starts with its BOF), or anything else.
+enum class Form { Container, OldBiff, Other };
 
-struct FreeXlClose {
-    void operator()(const void* handle) const { freexl_close(handle); }
-};
-
-// Cells as FreeXL gives them, trailing empty cells of each row dropped.
-bool ReadSheets(const std::string& path, std::vector<WorkbookSheet>& out) {
-    const void* raw = nullptr;
-    const int opened = freexl_open(path.c_str(), &raw);
-    std::unique_ptr<const void, FreeXlClose> handle(raw);
-    if (opened != FREEXL_OK || !raw)
-        return false;
-    unsigned int count = 0;
-    if (freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        return false;
-    for (unsigned int s = 0; s < count; ++s) {
-        WorkbookSheet sheet;
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(raw, static_cast<unsigned short>(s), &name) != FREEXL_OK ||
-            freexl_select_active_worksheet(raw, static_cast<unsigned short>(s)) != FREEXL_OK)
-            return false;
-        sheet.name = name ? name : "";
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(raw, &rows, &columns) != FREEXL_OK)
-            return false;
-        sheet.rows.resize(rows);
-        for (unsigned int r = 0; r < rows; ++r) {
-            auto& row = sheet.rows[r];
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell{};
-                if (freexl_get_cell_value(raw, r, c, &cell) != FREEXL_OK)
-                    return false;
-                row.push_back(CellText(cell));
-            }
-            while (!row.empty() && row.back().empty())
-                row.pop_back();
-        }
-        out.push_back(std::move(sheet));
+Form FileForm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Form::Container;
+    if (head.size() >= 4) {
+        const unsigned type = U16(head, 0), length = U16(head, 2);
+        if ((type == 0x0009 || type == 0x0209 || type == 0x0409 || type == 0x0809) && length >= 4 &&
+            length <= 16)
+            return Form::OldBiff;
     }
-    return true;
+    return Form::Other;
 }
 
 } // namespace
 
-// The file as Load found it: its container, its Workbook stream taken apart, the sheets as read,
-// and why it cannot be written again when that is so.
+// The file as Load found it: its container (without the bytes of the workbook stream, which the
+// book holds), the name of that stream, the stream taken apart, the sheets as read, and which of
+// them had their cells read.
 struct Workbook::Source {
     CompoundDocument document;
+    std::string streamName;
     Biff8Book book;
     std::vector<WorkbookSheet> read;
-    std::string keepError;
+    std::vector<bool> cellsRead;
 };
 
 Workbook::Workbook() = default;
 Workbook::~Workbook() = default;
 
 bool Workbook::Load(const std::string& path) {
+    return Read(path, nullptr);
+}
+
+bool Workbook::Load(const std::string& path, const std::vector<std::string>& cellsOf) {
+    return Read(path, &cellsOf);
+}
+
+bool Workbook::Read(const std::string& path, const std::vector<std::string>* cellsOf) {
     sheets.clear();
     error_.clear();
     source_.reset();
+    loaded_ = false;
+    auto refuse = [&](const std::string& what) {
+        error_ = path + " " + what + "; it is left unchanged\n";
+        return false;
+    };
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status) ||
@@ -117,46 +89,59 @@ bool Workbook::Load(const std::string& path) {
         loaded_ = true;
         return true;
     }
-    std::vector<WorkbookSheet> read;
-    if (!std::filesystem::is_regular_file(status) || !ReadSheets(path, read)) {
-        loaded_ = false;
-        error_ = path + " is not a workbook that can be read; it is left unchanged\n";
-        return false;
+    if (!std::filesystem::is_regular_file(status))
+        return refuse("is not a workbook that can be read");
+    switch (FileForm(path)) {
+    case Form::OldBiff:
+        return refuse("is in an older Excel format (Excel 2.1 to 4.0), not Excel 97-2003");
+    case Form::Other:
+        return refuse("is not a workbook that can be read");
+    case Form::Container:
+        break;
     }
+
     auto source = std::make_unique<Source>();
-    std::string& why = source->keepError;
-    const CompoundDocument::Entry* stream = nullptr;
     if (!source->document.Read(path))
-        why = "its container cannot be read whole";
-    else if (!(stream = source->document.Stream("Workbook")))
-        why = "it is not an Excel 97-2003 (BIFF8) workbook";
-    else
-        source->book.Parse(stream->data, why);
-    if (why.empty()) {
-        // FreeXL lists every sheet entry, or only the worksheets; either way in the file's order.
-        const auto& entries = source->book.sheets();
-        const bool all = entries.size() == read.size();
-        std::vector<WorkbookSheet> mapped;
-        std::size_t next = 0;
-        for (const auto& entry : entries) {
-            mapped.push_back({entry.name, {}});
-            if (all || entry.type == 0) {
-                if (next == read.size() || read[next].name != entry.name)
-                    break;
-                mapped.back().rows = std::move(read[next++].rows);
-            }
+        return refuse("is damaged: its container cannot be read whole");
+    CompoundDocument::Entry* stream = source->document.Stream("Workbook");
+    if (!stream)
+        stream = source->document.Stream("Book");
+    if (!stream)
+        return refuse("is not a workbook that can be read");
+    const std::string& data = stream->data;
+    if (data.size() >= 8 && U16(data, 0) == 0x0809 && U16(data, 4) == 0x0500)
+        return refuse("is in an older Excel format (Excel 5.0/95), not Excel 97-2003");
+    source->streamName = stream->name;
+    std::string why;
+    if (!source->book.Parse(std::move(stream->data), why)) {
+        switch (source->book.fault()) {
+        case Biff8Book::Fault::Protected:
+            return refuse("受密码保护 (it is protected by a password) and cannot be read");
+        case Biff8Book::Fault::NotBiff8:
+            return refuse("is not a workbook that can be read");
+        default:
+            return refuse("is damaged: " + why);
         }
-        if (next == read.size() && mapped.size() == entries.size())
-            read = std::move(mapped);
-        else
-            why = "its sheets cannot be matched with the sheets read from it";
     }
-    sheets = read;
-    source->read = std::move(read);
+    stream->data.clear();
+
+    const auto& entries = source->book.sheets();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        WorkbookSheet sheet{entries[k].name, {}};
+        const bool wanted = !cellsOf || std::any_of(cellsOf->begin(), cellsOf->end(), [&](const auto& name) {
+            return EqualNoCase(name, sheet.name);
+        });
+        if (wanted && !source->book.Cells(k, sheet.rows, why))
+            return refuse("is damaged: " + why);
+        source->read.push_back(std::move(sheet));
+        source->cellsRead.push_back(wanted);
+    }
+    sheets = source->read;
     source_ = std::move(source);
     loaded_ = true;
     return true;
 }
+
 WorkbookSheet* Workbook::Find(std::string_view name) {
     for (auto& sheet : sheets)
         if (EqualNoCase(sheet.name, name))
@@ -164,37 +149,32 @@ WorkbookSheet* Workbook::Find(std::string_view name) {
     return nullptr;
 }
 
-bool Workbook::Check(const std::vector<const WorkbookSheet*>& written, std::string& error) const {
+bool Workbook::Check(const std::vector<const WorkbookSheet*>& written, const std::string& path,
+                     std::string& error) const {
+    auto refuse = [&](const std::string& what) {
+        error = path + ": " + what + "; it is left unchanged\n";
+        return false;
+    };
     for (std::size_t i = 0; i < sheets.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (EqualNoCase(sheets[j].name, sheets[i].name)) {
-                error = "Duplicate sheet name:" + sheets[i].name + "\n";
-                return false;
-            }
+            if (EqualNoCase(sheets[j].name, sheets[i].name))
+                return refuse("duplicate sheet name " + sheets[i].name);
     for (const WorkbookSheet* sheet : written) {
         const int nameChars = Biff8Writer::CharCount(sheet->name);
         if (nameChars == 0 || nameChars > kMaxNameChars ||
-            sheet->name.find_first_of("[]:*?/\\") != std::string::npos) {
-            error = "Invalid sheet name:" + sheet->name + "\n";
-            return false;
-        }
-        if (sheet->rows.size() > static_cast<std::size_t>(kMaxRows)) {
-            error = "Sheet " + sheet->name + " has more than 65536 rows\n";
-            return false;
-        }
+            sheet->name.find_first_of("[]:*?/\\") != std::string::npos)
+            return refuse("invalid sheet name \"" + sheet->name + "\"");
+        if (sheet->rows.size() > static_cast<std::size_t>(kMaxRows))
+            return refuse("sheet " + sheet->name + " would have more than 65536 rows");
         for (std::size_t r = 0; r < sheet->rows.size(); ++r) {
             const auto& row = sheet->rows[r];
-            if (row.size() > static_cast<std::size_t>(kMaxColumns)) {
-                error = "Sheet " + sheet->name + " has more than 256 columns in row " +
-                        std::to_string(r + 1) + "\n";
-                return false;
-            }
+            if (row.size() > static_cast<std::size_t>(kMaxColumns))
+                return refuse("sheet " + sheet->name + " would have more than 256 columns in row " +
+                              std::to_string(r + 1));
             for (std::size_t c = 0; c < row.size(); ++c)
-                if (Biff8Writer::CharCount(row[c]) > kMaxCellChars) {
-                    error = "Cell text longer than 255 characters in sheet " + sheet->name + ", row " +
-                            std::to_string(r + 1) + ", column " + std::to_string(c + 1) + "\n";
-                    return false;
-                }
+                if (Biff8Writer::CharCount(row[c]) > kMaxCellChars)
+                    return refuse("cell text longer than 255 characters in sheet " + sheet->name + ", row " +
+                                  std::to_string(r + 1) + ", column " + std::to_string(c + 1));
         }
     }
     return true;
@@ -202,7 +182,8 @@ bool Workbook::Check(const std::vector<const WorkbookSheet*>& written, std::stri
 
 bool Workbook::Save(const std::string& path) {
     if (!loaded_) {
-        error_ = path + " is not a workbook that can be read; it is left unchanged\n";
+        if (error_.empty())
+            error_ = path + " is not a workbook that can be read; it is left unchanged\n";
         return false;
     }
     const std::size_t before = source_ ? source_->read.size() : 0;
@@ -222,14 +203,22 @@ bool Workbook::Save(const std::string& path) {
     std::vector<Biff8Book::Out> out;
     std::vector<const WorkbookSheet*> written;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const bool kept =
-            i < before && all[i]->name == source_->read[i].name && all[i]->rows == source_->read[i].rows;
+        bool kept = false;
+        if (i < before) {
+            const WorkbookSheet& was = source_->read[i];
+            // A sheet whose cells were not read is kept unless it was given rows.
+            if (!source_->cellsRead[i] && all[i]->rows.empty() && all[i]->name != was.name)
+                return cannotKeep("the cells of sheet " + was.name +
+                                  " were not read, so it cannot be renamed");
+            kept = all[i]->name == was.name &&
+                   (source_->cellsRead[i] ? all[i]->rows == was.rows : all[i]->rows.empty());
+        }
         out.push_back({i < before ? static_cast<int>(i) : -1, kept ? nullptr : all[i]});
         if (!kept)
             written.push_back(all[i]);
     }
     std::string error;
-    if (!Check(written, error)) {
+    if (!Check(written, path, error)) {
         error_ = error;
         return false;
     }
@@ -237,8 +226,6 @@ bool Workbook::Save(const std::string& path) {
         error_.clear();
         return true;
     }
-    if (source_ && !source_->keepError.empty())
-        return cannotKeep(source_->keepError);
 
     std::string stream;
     std::string why;
@@ -249,7 +236,7 @@ bool Workbook::Save(const std::string& path) {
     CompoundDocument document;
     if (source_)
         document = source_->document;
-    if (CompoundDocument::Entry* entry = document.Stream("Workbook"))
+    if (CompoundDocument::Entry* entry = document.Stream(source_ ? source_->streamName : "Workbook"))
         entry->data = std::move(stream);
     else
         document.root.children.push_back({"Workbook", false, {}, std::move(stream), {}});

@@ -1,6 +1,7 @@
 #include "review/CSheetFile.h"
 
 #include "SheetTestFolder.h"
+#include "tests/support/WorkbookFixtures.h"
 #include "tests/support/XlrdReadBack.h"
 
 #include <gtest/gtest.h>
@@ -242,8 +243,9 @@ TEST(CSheetFile, WorkbookExportReadsBackAndFailsWhole) {
     sheet.BeginTransaction();
     ASSERT_TRUE(sheet.AddRow({"x", Repeat("长", 256)}, 0));
     EXPECT_FALSE(sheet.Commit());
-    EXPECT_EQ(sheet.GetLastError(),
-              "Cell text longer than 255 characters in sheet 扫描结果, row 304, column 2\n");
+    EXPECT_EQ(sheet.GetLastError(), path +
+                                        ": cell text longer than 255 characters in sheet 扫描结果, row 304, "
+                                        "column 2; it is left unchanged\n");
     EXPECT_EQ(SheetTestFolder::Read(path), before);
 }
 
@@ -331,6 +333,74 @@ TEST(CSheetFile, CommitIntoReadOnlyFolderFails) {
     EXPECT_FALSE(added);
     EXPECT_EQ(sheet.GetLastError(), "Error writing file\n");
     EXPECT_EQ(SheetTestFolder::Read(path), "\"old\"\r\n");
+}
+
+// An export into workbooks of other programs (a chart embedded in a worksheet, formulas, shared
+// strings over CONTINUE records, a stale "Book" stream, cells in every record form): the first
+// export adds its sheet, the second finds its rows and backs them up; every other sheet and
+// stream keeps its records.
+TEST(CSheetFile, ExportsTwiceIntoOtherProgramsWorkbooks) {
+    namespace wf = workbookfixtures;
+    SheetTestFolder folder;
+    const std::string data = SHEET_TEST_DATA;
+    ASSERT_TRUE(wf::WithStaleBook(OTHER_PROGRAM_XLS, OTHER_PROGRAM_XLS_BIFF7, folder.file("stale.xls")));
+    ASSERT_TRUE(wf::WriteContainer(folder.file("records.xls"),
+                                   {{"Workbook", wf::StreamWithSheet(wf::AllCellRecords())}}));
+    const std::pair<std::string, std::vector<std::string>> books[] = {
+        {data + "/chart.xls", {"数据"}},
+        {data + "/cells.xls", {"扫描结果", "数值", "字符串"}},
+        {folder.file("stale.xls"), {"成绩", "Notes"}},
+        {folder.file("records.xls"), {"S"}},
+    };
+    const Rows first{{"考生号", "选择1"}, {"001", "A"}, {"002", "B"}};
+    for (const auto& [original, kept] : books) {
+        const std::string path = folder.file("export.xls");
+        std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+        for (const Rows& rows : {first, Rows{{"003", "C"}}}) {
+            CSheetFile sheet(path, "导出", true);
+            sheet.BeginTransaction();
+            ASSERT_TRUE(sheet.AddHeaders(first[0], true)) << original;
+            for (std::size_t r = rows.size() == 1 ? 0 : 1; r < rows.size(); ++r)
+                ASSERT_TRUE(sheet.AddRow(rows[r], 0)) << original;
+            ASSERT_TRUE(sheet.Commit()) << original << sheet.GetLastError();
+        }
+        Rows both = first;
+        both.push_back({"003", "C"});
+        const std::string dump = xlrdcheck::Dump(path);
+        const std::string own = xlrdcheck::Expected({{"导出", both}, {"CSpreadSheetBackup", first}});
+        ASSERT_GE(dump.size(), own.size()) << original << dump;
+        EXPECT_EQ(dump.substr(dump.size() - own.size()), own) << original;
+        EXPECT_EQ(xlrdcheck::KeptDifferences(original, path, kept), "") << original;
+    }
+}
+
+// Exporting into a sheet that holds formulas keeps their last values, as text, both in the
+// rewritten sheet and in its backup.
+TEST(CSheetFile, FormulaValuesStayInTheSheetAndItsBackup) {
+    SheetTestFolder folder;
+    const std::string path = folder.file("formulas.xls");
+    std::filesystem::copy_file(std::string(SHEET_TEST_DATA) + "/cells.xls", path);
+    const Rows values{{"考生号", "选择1", "选择2", "总分"},
+                      {"001", "A", "B", "3"},
+                      {"002", "A", "C", "甲乙"},
+                      {"003", "B", "", "TRUE"},
+                      {"004", "", "D", "#DIV/0!"},
+                      {"005", "C", "A", "#N/A"}};
+    CSheetFile sheet(path, "扫描结果", true);
+    EXPECT_EQ(ReadAll(sheet), values);
+    sheet.BeginTransaction();
+    ASSERT_TRUE(sheet.AddHeaders(values[0], true));
+    ASSERT_TRUE(sheet.AddRow({"006", "D"}, 0));
+    ASSERT_TRUE(sheet.Commit()) << sheet.GetLastError();
+    Rows rewritten = values;
+    rewritten.push_back({"006", "D"});
+    const std::string dump = xlrdcheck::Dump(path);
+    EXPECT_EQ(dump.substr(0, dump.find("[数值]")), xlrdcheck::Expected({{"扫描结果", rewritten}}));
+    const std::string backup = xlrdcheck::Expected({{"CSpreadSheetBackup", values}});
+    EXPECT_EQ(dump.substr(dump.size() - std::min(dump.size(), backup.size())), backup);
+    EXPECT_EQ(
+        xlrdcheck::KeptDifferences(std::string(SHEET_TEST_DATA) + "/cells.xls", path, {"数值", "字符串"}),
+        "");
 }
 
 } // namespace

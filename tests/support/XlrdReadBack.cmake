@@ -1,5 +1,5 @@
 # Lets a test executable read workbooks back with python3-xlrd (tests/support/XlrdReadBack.h)
-# and use the workbook made by another spreadsheet program (tests/platform/sheet/data).
+# and use the workbooks made by another spreadsheet program (tests/platform/sheet/data).
 # The system python is taken, where the setup script installs xlrd.
 find_program(TESSAL_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 function(tessal_xlrd_readback target)
@@ -8,6 +8,7 @@ function(tessal_xlrd_readback target)
                                XLRD_DUMP_SCRIPT="${PROJECT_SOURCE_DIR}/tests/support/xlrd_dump.py"
                                XLS_CHECK_SCRIPT="${PROJECT_SOURCE_DIR}/tests/support/xls_check.py"
                                OTHER_PROGRAM_XLS="${PROJECT_SOURCE_DIR}/tests/platform/sheet/data/other_program.xls"
-                               OTHER_PROGRAM_XLS_BIFF7="${PROJECT_SOURCE_DIR}/tests/platform/sheet/data/other_program_biff7.xls")
+                               OTHER_PROGRAM_XLS_BIFF7="${PROJECT_SOURCE_DIR}/tests/platform/sheet/data/other_program_biff7.xls"
+                               SHEET_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/platform/sheet/data")
   endif()
 endfunction()

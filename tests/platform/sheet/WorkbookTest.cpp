@@ -4,6 +4,7 @@
 #include "platform/sheet/Biff8Writer.h"
 #include "platform/sheet/CompoundDocument.h"
 
+#include "tests/support/WorkbookFixtures.h"
 #include "tests/support/XlrdReadBack.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,12 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
+namespace wf = workbookfixtures;
 
 namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+const std::string kData = SHEET_TEST_DATA;
 
 class WorkbookFile : public testing::Test {
 protected:
@@ -47,7 +52,7 @@ protected:
 
 // Chinese texts, a 255-character cell, empty cells inside rows and a string table long enough
 // to spill into several CONTINUE records (with strings split across them) read back the same
-// through FreeXL and through xlrd.
+// through our own reader and through xlrd.
 TEST_F(WorkbookFile, SheetsReadBackThroughBothReaders) {
     Workbook book;
     ASSERT_TRUE(book.Load(file("new.xls")));
@@ -187,7 +192,6 @@ TEST_F(WorkbookFile, WorkbooksThatCannotBeKeptAreRefused) {
     data.replace(at + 4, 1, "\x3C");
     std::ofstream(file("junk.xls"), std::ios::binary) << data;
     fs::copy_file(OTHER_PROGRAM_XLS, file("dropped.xls"));
-    fs::copy_file(OTHER_PROGRAM_XLS_BIFF7, file("older.xls"));
 
     struct Case {
         std::string name;
@@ -196,7 +200,6 @@ TEST_F(WorkbookFile, WorkbooksThatCannotBeKeptAreRefused) {
     };
     const Case cases[] = {
         {"junk.xls", false, "it holds records outside its sheets"},
-        {"older.xls", false, "it is not an Excel 97-2003 (BIFF8) workbook"},
         {"dropped.xls", true, "its sheets would be removed"},
     };
     for (const auto& c : cases) {
@@ -228,23 +231,26 @@ TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
     };
     const Case cases[] = {
         {{"Sheet", {{"ok", repeat("长", 256)}}},
-         "Cell text longer than 255 characters in sheet Sheet, row 1, column 2\n"},
-        {{"Sheet", {std::vector<std::string>(257, "c")}}, "Sheet Sheet has more than 256 columns in row 1\n"},
-        {{"Sheet", std::vector<std::vector<std::string>>(65537)}, "Sheet Sheet has more than 65536 rows\n"},
-        {{"a[1]", {}}, "Invalid sheet name:a[1]\n"},
-        {{repeat("n", 32), {}}, "Invalid sheet name:" + repeat("n", 32) + "\n"},
-        {{"", {}}, "Invalid sheet name:\n"},
+         "cell text longer than 255 characters in sheet Sheet, row 1, column 2"},
+        {{"Sheet", {std::vector<std::string>(257, "c")}},
+         "sheet Sheet would have more than 256 columns in row 1"},
+        {{"Sheet", std::vector<std::vector<std::string>>(65537)},
+         "sheet Sheet would have more than 65536 rows"},
+        {{"a[1]", {}}, "invalid sheet name \"a[1]\""},
+        {{repeat("n", 32), {}}, "invalid sheet name \"" + repeat("n", 32) + "\""},
+        {{"", {}}, "invalid sheet name \"\""},
     };
+    const std::string path = file("limits.xls");
     for (const auto& c : cases) {
         Workbook bad;
         bad.sheets = {c.sheet};
-        EXPECT_FALSE(bad.Save(file("limits.xls")));
-        EXPECT_EQ(bad.error(), c.error);
+        EXPECT_FALSE(bad.Save(path));
+        EXPECT_EQ(bad.error(), path + ": " + c.error + "; it is left unchanged\n");
     }
     Workbook twice;
     twice.sheets = {{"Same", {}}, {"SAME", {}}};
-    EXPECT_FALSE(twice.Save(file("limits.xls")));
-    EXPECT_EQ(twice.error(), "Duplicate sheet name:SAME\n");
+    EXPECT_FALSE(twice.Save(path));
+    EXPECT_EQ(twice.error(), path + ": duplicate sheet name SAME; it is left unchanged\n");
     // The largest sheet the form allows is written, with more distinct texts than 16 bits count.
     Workbook full;
     full.sheets = {{"Sheet", std::vector<std::vector<std::string>>(65536)}};
@@ -261,7 +267,7 @@ TEST_F(WorkbookFile, LimitsFailAndKeepTheFile) {
 }
 
 // A Workbook stream cut anywhere is refused as a whole; one with a byte changed anywhere is
-// taken apart or refused, never read past its end (the sanitizers watch).
+// taken apart and its cells read, or refused, never read past its end (the sanitizers watch).
 TEST(Biff8Book, CutOrChangedStreams) {
     CompoundDocument document;
     ASSERT_TRUE(document.Read(OTHER_PROGRAM_XLS));
@@ -282,6 +288,9 @@ TEST(Biff8Book, CutOrChangedStreams) {
         if (book.Parse(changed, why)) {
             std::string out;
             book.Compose({{0, nullptr}, {1, nullptr}}, out, why);
+            std::vector<std::vector<std::string>> rows;
+            for (std::size_t k = 0; k < book.sheets().size(); ++k)
+                book.Cells(k, rows, why);
         }
     }
 }
@@ -304,6 +313,148 @@ TEST_F(WorkbookFile, FilesThatAreNotWorkbooksAreNeverReplaced) {
     EXPECT_TRUE(empty.Save(file("empty.xls")));
     EXPECT_EQ(xlrdcheck::Dump(file("empty.xls")), "[Sheet1]\n");
     EXPECT_FALSE(book.Load(dir.string()));
+}
+
+// Every record form of a cell reads as the workbook shows it; a chart embedded in the sheet
+// adds nothing, and a cell record that cannot be read refuses the workbook as damaged.
+TEST_F(WorkbookFile, CellRecordsReadAsTheWorkbookShowsThem) {
+    ASSERT_TRUE(
+        wf::WriteContainer(file("cells.xls"), {{"Workbook", wf::StreamWithSheet(wf::AllCellRecords())}}));
+    Workbook book;
+    ASSERT_TRUE(book.Load(file("cells.xls"))) << book.error();
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].rows, wf::AllCellRows());
+
+    const std::pair<const char*, std::string> damaged[] = {
+        {"string number past the table", wf::Rec(0x00FD, wf::At(0, 0) + wf::U32(0))},
+        {"MULRK whose last column does not match",
+         wf::Rec(0x00BD, wf::U16(0) + wf::U16(0) + wf::U16(15) + wf::U32(2) + wf::U16(5))},
+        {"text longer than its record", wf::Rec(0x0204, wf::At(0, 0) + wf::U16(10) + '\0' + "ab")},
+        {"column 257", wf::Rec(0x0204, wf::At(0, 256) + wf::Str("x"))},
+        {"short number", wf::Rec(0x0203, wf::At(0, 0) + "ab")},
+    };
+    for (const auto& [what, record] : damaged) {
+        const std::string path = file("damaged.xls");
+        ASSERT_TRUE(wf::WriteContainer(path, {{"Workbook", wf::StreamWithSheet(record)}}));
+        Workbook bad;
+        EXPECT_FALSE(bad.Load(path)) << what;
+        EXPECT_EQ(bad.error(), path + " is damaged: a cell of sheet S cannot be read; it is left unchanged\n")
+            << what;
+    }
+}
+
+// Workbooks of another spreadsheet program: numbers, dates and times by their formats, booleans,
+// errors and formula values; shared strings over CONTINUE records read as xlrd reads them.
+TEST_F(WorkbookFile, OtherProgramsCellsReadAsTheyShow) {
+    Workbook other;
+    ASSERT_TRUE(other.Load(OTHER_PROGRAM_XLS)) << other.error();
+    EXPECT_EQ(other.sheets.at(0).rows, (Rows{{"名称", "Value", "Flag", "Date"},
+                                             {"first", "2.5", "TRUE", "2025-12-09"},
+                                             {"second", "40", "FALSE", "2026-12-16"},
+                                             {"sum", "42.5"},
+                                             {"error", "#DIV/0!"},
+                                             {"count", "-7"}}));
+    EXPECT_EQ(other.sheets.at(1).rows.at(1), (std::vector<std::string>{"weight", "12.3456"}));
+
+    const std::string cells = kData + "/cells.xls";
+    Workbook book;
+    ASSERT_TRUE(book.Load(cells)) << book.error();
+    ASSERT_EQ(book.sheets.size(), 3u);
+    EXPECT_EQ(book.sheets[0].rows, (Rows{{"考生号", "选择1", "选择2", "总分"},
+                                         {"001", "A", "B", "3"},
+                                         {"002", "A", "C", "甲乙"},
+                                         {"003", "B", "", "TRUE"},
+                                         {"004", "", "D", "#DIV/0!"},
+                                         {"005", "C", "A", "#N/A"}}));
+    EXPECT_EQ(book.sheets[1].rows, (Rows{{"1", "2", "3", "4", "-7", "123456789"},
+                                         {"0.5", "1.25", "1.23", "0.1", "1e+20", "-2.75"},
+                                         {"2025-12-09", "18:00:00", "2025-12-09 12:00:00", "1000000"},
+                                         {"TRUE", "FALSE", "#N/A"},
+                                         {},
+                                         {"", "", "after blanks"}}));
+    const std::string dump = xlrdcheck::Dump(cells);
+    ASSERT_NE(dump.find("[字符串]"), std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(dump.find("[字符串]")), xlrdcheck::Expected({{"字符串", book.sheets[2].rows}}));
+    EXPECT_EQ(book.sheets[2].rows.size(), 400u);
+}
+
+// Only the sheets asked for are read. The others keep their records when the workbook is written,
+// take rows given to them, and cannot be renamed unread.
+TEST_F(WorkbookFile, OnlyTheSheetsAskedForAreRead) {
+    const std::string path = file("some.xls");
+    fs::copy_file(OTHER_PROGRAM_XLS, path);
+    Workbook book;
+    ASSERT_TRUE(book.Load(path, {"NOTES", "扫描结果"})) << book.error();
+    ASSERT_EQ(book.sheets.size(), 2u);
+    EXPECT_TRUE(book.sheets[0].rows.empty());
+    EXPECT_EQ(book.sheets[1].rows.size(), 2u);
+    book.sheets.push_back({"扫描结果", {{"考生号"}}});
+    ASSERT_TRUE(book.Save(path)) << book.error();
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"成绩", "Notes"}), "");
+
+    Workbook rename;
+    ASSERT_TRUE(rename.Load(path, {}));
+    rename.sheets[0].name = "改名";
+    EXPECT_FALSE(rename.Save(path));
+    EXPECT_EQ(rename.error(), path +
+                                  " cannot be written without losing what it holds: the cells of sheet 成绩 "
+                                  "were not read, so it cannot be renamed; it is left unchanged\n");
+    Workbook replace;
+    ASSERT_TRUE(replace.Load(path, {}));
+    replace.sheets[0].rows = {{"new"}};
+    ASSERT_TRUE(replace.Save(path)) << replace.error();
+    EXPECT_EQ(xlrdcheck::Sections("cells", path)["成绩"], "0 0 1 'new' General\n");
+    EXPECT_EQ(xlrdcheck::KeptDifferences(OTHER_PROGRAM_XLS, path, {"Notes"}), "");
+}
+
+// A stale "Book" stream beside "Workbook" is never read in its place and is kept byte for byte.
+TEST_F(WorkbookFile, StaleBookStreamIsNeitherReadNorChanged) {
+    const std::string path = file("stale.xls");
+    ASSERT_TRUE(wf::WithStaleBook(OTHER_PROGRAM_XLS, OTHER_PROGRAM_XLS_BIFF7, path));
+    const std::string before = file("before.xls");
+    fs::copy_file(path, before);
+    for (int i = 0; i < 2; ++i) {
+        Workbook book;
+        ASSERT_TRUE(book.Load(path)) << book.error();
+        ASSERT_EQ(book.sheets.size(), 2u + i);
+        EXPECT_EQ(book.sheets[0].rows.at(3), (std::vector<std::string>{"sum", "42.5"}));
+        if (i == 1) {
+            EXPECT_EQ(book.sheets[2].rows, (Rows{{"考生号"}}));
+        }
+        book.sheets.push_back({"导出" + std::to_string(i), {{"考生号"}}});
+        ASSERT_TRUE(book.Save(path)) << book.error();
+    }
+    EXPECT_EQ(xlrdcheck::KeptDifferences(before, path, {"成绩", "Notes"}), "");
+    EXPECT_NE(xlrdcheck::Sections("records", path)["stream Book"], "");
+}
+
+// Files that cannot be read are refused by name with the reason, and stay as they were.
+TEST_F(WorkbookFile, UnreadableFilesAreRefusedWithTheReason) {
+    ASSERT_TRUE(wf::WithPasswordMarker(OTHER_PROGRAM_XLS, file("password.xls")));
+    fs::copy_file(OTHER_PROGRAM_XLS_BIFF7, file("excel95.xls"));
+    {
+        const std::string bof = wf::U16(0x0000) + wf::U16(0x0010) + wf::U16(0);
+        std::ofstream(file("excel4.xls"), std::ios::binary) << wf::Rec(0x0409, bof) + wf::Rec(0x000A, "");
+        const std::string whole = bytes(OTHER_PROGRAM_XLS);
+        std::ofstream(file("cut.xls"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {"password.xls", "受密码保护 (it is protected by a password) and cannot be read"},
+        {"excel95.xls", "is in an older Excel format (Excel 5.0/95), not Excel 97-2003"},
+        {"excel4.xls", "is in an older Excel format (Excel 2.1 to 4.0), not Excel 97-2003"},
+        {"cut.xls", "is damaged: its container cannot be read whole"},
+    };
+    for (const auto& [name, why] : cases) {
+        const std::string path = file(name);
+        const std::string was = bytes(path);
+        Workbook book;
+        EXPECT_FALSE(book.Load(path)) << name;
+        EXPECT_EQ(book.error(), path + " " + why + "; it is left unchanged\n");
+        book.sheets.push_back({"扫描结果", {{"x"}}});
+        EXPECT_FALSE(book.Save(path)) << name;
+        EXPECT_EQ(book.error(), path + " " + why + "; it is left unchanged\n");
+        EXPECT_TRUE(bytes(path) == was) << name;
+    }
 }
 
 } // namespace
