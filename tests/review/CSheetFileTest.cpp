@@ -403,4 +403,23 @@ TEST(CSheetFile, FormulaValuesStayInTheSheetAndItsBackup) {
         "");
 }
 
+// A commit writes into the workbook as it is then: a sheet another export added after this one
+// was opened stays.
+TEST(CSheetFile, CommitAfterAnotherWriterKeepsItsSheet) {
+    SheetTestFolder folder;
+    const std::string path = folder.file("shared.xls");
+    CSheetFile first(path, "甲", true);
+    {
+        CSheetFile other(path, "乙", true);
+        ASSERT_TRUE(other.AddHeaders({"考生号"}, true));
+        ASSERT_TRUE(other.AddRow({"002"})) << other.GetLastError();
+    }
+    first.BeginTransaction();
+    ASSERT_TRUE(first.AddHeaders({"考生号"}, true));
+    ASSERT_TRUE(first.AddRow({"001"}));
+    ASSERT_TRUE(first.Commit()) << first.GetLastError();
+    EXPECT_EQ(xlrdcheck::Dump(path),
+              xlrdcheck::Expected({{"乙", {{"考生号"}, {"002"}}}, {"甲", {{"考生号"}, {"001"}}}}));
+}
+
 } // namespace
