@@ -30,11 +30,13 @@ unsigned U16(const std::string& s, std::size_t at) {
 }
 
 // The first bytes of a file: a compound document, a workbook of Excel 2.1 to 4.0 (a bare record
-// stream that starts with its BOF), or anything else.
-enum class Form { Container, OldBiff, Other };
+// stream that starts with its BOF), anything else, or a file that cannot be opened.
+enum class Form { Container, OldBiff, Other, Unopened };
 
 Form FileForm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Form::Unopened;
     std::string head(8, '\0');
     in.read(head.data(), 8);
     head.resize(static_cast<std::size_t>(in.gcount()));
@@ -96,6 +98,8 @@ bool Workbook::Read(const std::string& path, const std::vector<std::string>* cel
         return refuse("is in an older Excel format (Excel 2.1 to 4.0), not Excel 97-2003");
     case Form::Other:
         return refuse("is not a workbook that can be read");
+    case Form::Unopened:
+        return refuse("cannot be opened for reading");
     case Form::Container:
         break;
     }

@@ -426,6 +426,22 @@ TEST_F(WorkbookFile, StaleBookStreamIsNeitherReadNorChanged) {
     }
     EXPECT_EQ(xlrdcheck::KeptDifferences(before, path, {"成绩", "Notes"}), "");
     EXPECT_NE(xlrdcheck::Sections("records", path)["stream Book"], "");
+
+    // A file whose only workbook stream is named "Book" is read and written there.
+    const std::string only = file("book.xls");
+    ASSERT_TRUE(wf::WriteContainer(only, {{"Book", wf::StreamWithSheet(wf::AllCellRecords())}}));
+    Workbook book;
+    ASSERT_TRUE(book.Load(only)) << book.error();
+    book.sheets.push_back({"导出", {{"考生号"}}});
+    ASSERT_TRUE(book.Save(only)) << book.error();
+    CompoundDocument written;
+    ASSERT_TRUE(written.Read(only));
+    ASSERT_EQ(written.root.children.size(), 1u);
+    EXPECT_EQ(written.root.children[0].name, "Book");
+    Workbook again;
+    ASSERT_TRUE(again.Load(only)) << again.error();
+    EXPECT_EQ(again.sheets.at(0).rows, wf::AllCellRows());
+    EXPECT_EQ(again.sheets.at(1).rows, (Rows{{"考生号"}}));
 }
 
 // Files that cannot be read are refused by name with the reason, and stay as they were.
