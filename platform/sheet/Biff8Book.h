@@ -50,10 +50,11 @@ public:
     Fault fault() const { return fault_; }
     const std::vector<Sheet>& sheets() const { return sheets_; }
     // The cells of sheets()[sheet] as text, row by row, each row without its trailing empty
-    // cells and the sheet without its trailing empty rows: shared strings, texts, numbers
-    // (CellText), booleans as TRUE or FALSE, errors as the workbook shows them
-    // (#DIV/0!), and the last computed value of a formula. A sheet that is not a worksheet
-    // (charts, macros) has none. false with why when a cell record cannot be read.
+    // cells and the sheet without its trailing empty rows: shared strings, texts, numbers by
+    // their cell format (CellText), booleans as TRUE or FALSE, errors as the workbook shows them
+    // (#DIV/0!) and the last computed value of a formula. Records of a chart embedded in the
+    // sheet are not its cells; a sheet that is not a worksheet (charts, macros) has none. false
+    // with why when a cell record cannot be read.
     bool Cells(std::size_t sheet, std::vector<std::vector<std::string>>& rows, std::string& why) const;
     // The stream with the sheets of out in that order. false with why when the change cannot be
     // made without losing something (a sheet of this book left out, a chart replaced by cells).

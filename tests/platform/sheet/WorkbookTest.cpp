@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Biff8Book.h"
 #include "platform/sheet/Biff8Writer.h"
+#include "platform/sheet/CellText.h"
 #include "platform/sheet/CompoundDocument.h"
 
 #include "tests/support/WorkbookFixtures.h"
@@ -471,6 +472,48 @@ TEST_F(WorkbookFile, UnreadableFilesAreRefusedWithTheReason) {
         EXPECT_EQ(book.error(), path + " " + why + "; it is left unchanged\n");
         EXPECT_TRUE(bytes(path) == was) << name;
     }
+}
+
+// Which formats show dates and times, and how a number reads in each.
+TEST(CellText, FormatsAndNumbers) {
+    using K = CellText::Kind;
+    const std::tuple<unsigned, std::string, bool, K> formats[] = {
+        {0, "", false, K::Number},
+        {14, "", false, K::Date},
+        {20, "", false, K::Time},
+        {22, "", false, K::DateTime},
+        {31, "", false, K::Date}, // yyyy"年"m"月"d"日" in Chinese Excel
+        {49, "", false, K::Number},
+        {164, "General", true, K::Number},
+        {164, "0.000\" kg\"", true, K::Number},
+        {164, "[Red]#,##0.00_);(#,##0.00)", true, K::Number},
+        {164, "yyyy\"年\"m\"月\"d\"日\"", true, K::Date},
+        {164, "m/d/yy h:mm", true, K::DateTime},
+        {164, "mm:ss", true, K::Time},
+        {164, "[h]:mm", true, K::Time},
+        {14, "0.00", true, K::Number}, // a FORMAT record overrides the built-in meaning
+    };
+    for (const auto& [id, code, hasCode, kind] : formats)
+        EXPECT_EQ(CellText::FormatKind(id, code, hasCode), kind) << id << " " << code;
+
+    const std::tuple<double, K, bool, std::string> numbers[] = {
+        {40, K::Number, false, "40"},
+        {-0.0, K::Number, false, "0"},
+        {2.5, K::Number, false, "2.5"},
+        {1e15, K::Number, false, "1e+15"},
+        {999999999999999, K::Number, false, "999999999999999"},
+        {1, K::Date, false, "1900-01-01"},
+        {59, K::Date, false, "1900-02-28"},
+        {60, K::Date, false, "1900-02-29"},
+        {61, K::Date, false, "1900-03-01"},
+        {0, K::Date, true, "1904-01-01"},
+        {46000.75, K::DateTime, false, "2025-12-09 18:00:00"},
+        {0.99999999, K::Time, false, "00:00:00"},
+        {-1, K::Date, false, "-1"},
+        {0.5, K::Date, false, "0.5"},
+    };
+    for (const auto& [value, kind, date1904, text] : numbers)
+        EXPECT_EQ(CellText::Number(value, kind, date1904), text) << value;
 }
 
 } // namespace
