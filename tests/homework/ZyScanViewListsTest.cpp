@@ -329,6 +329,7 @@ TEST_F(ZyListsTest, CorrectionAfterAScanEditsThePageShown) {
     CEditListCtrl& scores = view->ScoreList();
     EXPECT_EQ(scores.GetItemText(0, 1), "0");
     EXPECT_EQ(scores.GetItemText(2, 1), "");
+    Shoot(*view, "homework-page-three-scanned");
     scores.SetItemText(0, 1, "1");
     view->PressButton(1408);
     XS_ZYK card = view->Cards().at("S1");

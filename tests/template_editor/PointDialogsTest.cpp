@@ -145,7 +145,11 @@ TEST_F(PointDialogsTest, PointsSavedUnchangedReadAsTheFileHasThem) {
     ASSERT_NE(view, nullptr);
     Tree(*view)->expandAll();
     const auto saveUnchanged = [&](int root, int child, int dialog) {
-        driver.ExpectDialog(dialog, [](ui::UiDialog& d) { d.PressButton(1024); });
+        driver.ExpectDialog(dialog, [&](ui::UiDialog& d) {
+            if (dialog == CMbJcdDlg::IDD)
+                Shoot(d.Widget(), "check-point-stored-198");
+            d.PressButton(1024);
+        });
         Click(*view, Child(*view, root, Children(*view, root).at(static_cast<std::size_t>(child))),
               ui::UiTestInput::DoubleClick);
         Tree(*view)->expandAll();
