@@ -4,42 +4,14 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsNumber(const std::string& key) {
-    return !key.empty() && key.find_first_not_of("0123456789") == std::string::npos;
-}
-
-std::string WithoutLeadingZeros(const std::string& digits) {
-    std::size_t p = digits.find_first_not_of('0');
-    return p == std::string::npos ? std::string("0") : digits.substr(p);
-}
-
-} // namespace
-
-bool XS_ZYK::PageKeyLess(const std::string& a, const std::string& b) {
-    const bool na = IsNumber(a), nb = IsNumber(b);
-    if (na != nb)
-        return na;
-    if (na) {
-        // By value, for keys of any length; "02" and "2" then by their bytes.
-        std::string va = WithoutLeadingZeros(a), vb = WithoutLeadingZeros(b);
-        if (va.size() != vb.size())
-            return va.size() < vb.size();
-        if (va != vb)
-            return va < vb;
-    }
-    return a < b;
-}
-
-int XS_ZYK::AddPage(OMR_ZY page) {
+int XS_ZYK::BuildPages(OMR_ZY page) {
     const std::string key = page.zypno;
     auto same = std::find_if(pages.begin(), pages.end(), [&](const OMR_ZY& p) { return p.zypno == key; });
     if (same != pages.end())
         pages.erase(same);
     pages.push_back(std::move(page));
     std::stable_sort(pages.begin(), pages.end(),
-                     [](const OMR_ZY& a, const OMR_ZY& b) { return PageKeyLess(a.zypno, b.zypno); });
+                     [](const OMR_ZY& a, const OMR_ZY& b) { return a.zypno < b.zypno; });
     int start = 1;
     int result = 0;
     for (OMR_ZY& p : pages) {
@@ -108,5 +80,10 @@ OMR_ZY XS_ZYK::GetPage(int index) const {
 }
 
 bool XS_ZYK::HasPage(const std::string& zypno) const {
-    return std::any_of(pages.begin(), pages.end(), [&](const OMR_ZY& p) { return p.zypno == zypno; });
+    return FindPage(zypno) >= 0;
+}
+
+int XS_ZYK::FindPage(const std::string& zypno) const {
+    auto it = std::find_if(pages.begin(), pages.end(), [&](const OMR_ZY& p) { return p.zypno == zypno; });
+    return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
 }

@@ -1,5 +1,5 @@
-// One student's homework card: its pages, kept in the order of their page keys (zypno). Keys that are
-// numbers order by value ("2" before "10"), ahead of any other key; other keys by their bytes.
+// One student's homework card: its pages, kept in the order of their page keys (zypno) as texts
+// ("10" before "2"), the order in which the stored records and the server take a card's questions.
 #pragma once
 
 #include "common/OMR_ZY.h"
@@ -16,7 +16,7 @@ public:
 
     // Adds a recognised page, replacing the page with the same key, renumbers the questions of all pages
     // and returns the number of the new page's first question.
-    int AddPage(OMR_ZY page);
+    int BuildPages(OMR_ZY page);
     int CountQuestions() const;
     bool HasQuestions(int n) const { return CountQuestions() >= n; }
     // "k=value,1,mark" for questions 1 to n across the pages, joined by ";".
@@ -28,8 +28,8 @@ public:
     // A copy of page index, or an empty page when there is no such page.
     OMR_ZY GetPage(int index) const;
     bool HasPage(const std::string& zypno) const;
-    // The order of pages: whether key a comes before key b.
-    static bool PageKeyLess(const std::string& a, const std::string& b);
+    // The index of the page with that key, -1 when the card has none.
+    int FindPage(const std::string& zypno) const;
 
     std::vector<OMR_ZY> pages;
 };

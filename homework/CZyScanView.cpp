@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 
 CZyScanView::CZyScanView(const CUser& user, CMainFrame* frame)
@@ -176,6 +177,16 @@ void CZyScanView::ClearScores() {
 void CZyScanView::ResetPageView() {
     GetDlgItem(1483).ResetContent();
     ClearScores();
+    m_shownKsh.clear();
+    m_shownZypno.clear();
+}
+
+void CZyScanView::ShowPageChoice(int count, int index) {
+    ui::UiWnd pages = GetDlgItem(1483);
+    pages.ResetContent();
+    for (int i = 1; i <= count; ++i)
+        pages.AddString(std::to_string(i));
+    pages.SetCurSel(index);
 }
 
 void CZyScanView::ShowStudent(int row) {
@@ -195,16 +206,8 @@ void CZyScanView::ShowStudent(int row) {
         clear();
         return;
     }
-    ui::UiWnd pages = GetDlgItem(1483);
-    int index = pages.GetCurSel();
-    if (index < 0)
-        index = 0;
-    if (index > n - 1)
-        index = n - 1;
-    pages.ResetContent();
-    for (int i = 1; i <= n; ++i)
-        pages.AddString(std::to_string(i));
-    pages.SetCurSel(index);
+    const int index = std::clamp(GetDlgItem(1483).GetCurSel(), 0, n - 1);
+    ShowPageChoice(n, index);
     const OMR_ZY page = card.GetPage(index);
     m_imageView.ReleaseImage();
     const std::string path = CardImagePath(ksh, page.zypno);
@@ -220,6 +223,8 @@ void CZyScanView::ShowStudent(int row) {
 
 void CZyScanView::ShowPageScores(const OMR_ZY& page) {
     ClearScores();
+    m_shownKsh = page.ksh;
+    m_shownZypno = page.zypno;
     for (const ZY_ST& q : page.GetQuestions())
         if (q.index >= 0 && q.index < m_scoreList.GetItemCount())
             m_scoreList.SetItemText(q.index, 1, q.GetLastValue());

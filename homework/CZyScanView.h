@@ -30,6 +30,7 @@
 #include "homework/HomeworkFolders.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiSurfaceView.h"
+#include "platform/ui/UiTimer.h"
 
 #include <QTreeWidget>
 
@@ -65,6 +66,8 @@ public:
     void ResetPageView();
     // The student of row (outside the list: nothing shown) with the chosen page of the card.
     void ShowStudent(int row);
+    // The scores of one page of a student's card; the page combo 1483 names the page shown, which
+    // is the page "修改" edits.
     void ShowPageScores(const OMR_ZY& page);
     int ConfirmExit() override;
     void LoadTemplate();
@@ -116,7 +119,8 @@ public:
     // ---- Save and upload ----
     void OnSave();
     void OnUploadStatus();
-    // Null when it could not start, and once the screen is closed.
+    // Null until it runs (a thread of a screen closed before may still end its request), and once
+    // the screen is closed.
     CZyUploadThread* UploadThread() const { return m_uploadThread.get(); }
 
     // ---- Cards ----
@@ -167,7 +171,11 @@ private:
     void LayoutControls();
     void CreateImageView();
     void OnStudentKey(int vk);
+    // Combo 1483 with the pages 1 to count of a card, index chosen.
+    void ShowPageChoice(int count, int index);
     void StartUploadThread();
+    // Starts the thread when the application's upload worker is free; false while it is not.
+    bool TryStartUploadThread();
     void StopUploadThread();
     void ResetRow(int row);
     // The student row's state, problem and score texts (and card count when pages) for card.
@@ -208,12 +216,15 @@ private:
     CMyImageViewCtrl m_imageView;
     std::map<std::string, XS_ZYK> m_cards;
     TT m_tt;
+    // The student and page key whose scores the score list shows; empty when it shows none.
+    std::string m_shownKsh, m_shownZypno;
     std::vector<Km> m_subjects;
     std::vector<XQ> m_terms;
     std::vector<NJ> m_grades;
     std::vector<BJ> m_classes;
     std::unique_ptr<TMbTemplate> m_template;
     std::shared_ptr<CZyUploadThread> m_uploadThread;
+    ui::UiTimer m_uploadStart; // retries the start while the worker ends a closed screen's request
     CMainFrame* m_frame;
     FormGrowLayout* m_layout = nullptr; // owned by the form
     bool m_stopRun = false;             // a failed page was not written: no further page is taken

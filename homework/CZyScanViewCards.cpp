@@ -80,7 +80,7 @@ XS_ZYK CZyScanView::GetCard(const std::string& ksh) const {
 
 int CZyScanView::AddCardPage(const std::string& ksh, const OMR_ZY& page) {
     XS_ZYK card = GetCard(ksh);
-    const int start = card.AddPage(page);
+    const int start = card.BuildPages(page);
     m_cards[ksh] = card;
     return start;
 }
@@ -109,7 +109,10 @@ int CZyScanView::MatchCardToStudent(OMR_ZY& page, int rematch) {
             refuse("该作业卡已扫描");
     }
     page.startNo = AddCardPage(page.ksh, page);
-    ShowCardState(row, GetCard(page.ksh), true);
+    const XS_ZYK card = GetCard(page.ksh);
+    ShowCardState(row, card, true);
+    // The page combo follows the page whose scores are shown.
+    ShowPageChoice(card.GetPageCount(), card.FindPage(page.zypno));
     ShowPageScores(page);
     return 1;
 }
@@ -161,17 +164,19 @@ int CZyScanView::SaveCardImages(const OMR_ZY& page) {
         Message("保存整张卡失败, \n" + path);
     CutQuestions(page.ksh, page);
     // A page placed before later pages of the card moves their question numbers: their cuts are
-    // written again under the new numbers.
-    const int number = CUtils::ToInt(page.zypno);
-    for (const OMR_ZY& later : GetCard(page.ksh).pages) {
-        if (CUtils::ToInt(later.zypno) <= number)
+    // written again under the new numbers. Later means after it in the card's page order.
+    bool later = false;
+    for (const OMR_ZY& next : GetCard(page.ksh).pages) {
+        if (!later) {
+            later = next.zypno == page.zypno;
             continue;
-        const std::string card = CardImagePath(page.ksh, later.zypno);
+        }
+        const std::string card = CardImagePath(page.ksh, next.zypno);
         m_imageView.ReleaseImage();
         if (card.empty() || m_imageView.LoadImageFile(card) < 1)
             continue;
         m_imageView.DisplayImage(1);
-        CutQuestions(page.ksh, later);
+        CutQuestions(page.ksh, next);
     }
     return 1;
 }

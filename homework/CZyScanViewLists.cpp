@@ -163,10 +163,17 @@ void CZyScanView::OnEditScores() {
         cells.push_back(m_scoreList.GetItemText(r, 1));
     const int row = m_studentList.GetFirstSelectedRow();
     const std::string ksh = row >= 0 ? m_studentList.GetItemText(row, kColNumber) : std::string();
-    const HomeworkCorrection::Correction fix =
-        HomeworkCorrection::Correct(cells, row >= 0, GetCard(ksh), GetDlgItem(1483).GetCurSel());
+    const XS_ZYK before = GetCard(ksh);
+    const int index = GetDlgItem(1483).GetCurSel();
+    const HomeworkCorrection::Correction fix = HomeworkCorrection::Correct(cells, row >= 0, before, index);
     if (!fix.refusal.empty()) {
         Message(fix.refusal);
+        return;
+    }
+    // The scores typed belong to the page the list shows: a student or page chosen since then (a
+    // refused scan selects the student of its seat) must be shown before it is corrected.
+    if (ksh != m_shownKsh || before.GetPage(index).zypno != m_shownZypno) {
+        Message("请选择要修改的作业卡");
         return;
     }
     m_cards.erase(ksh);

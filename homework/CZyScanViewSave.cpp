@@ -11,6 +11,13 @@
 
 #include <fmt/format.h>
 
+namespace {
+
+// How often a screen whose thread could not start yet tries again.
+constexpr int kUploadStartRetryMs = 100;
+
+} // namespace
+
 void CZyScanView::OnSave() {
     std::vector<HomeworkSave::Row> rows;
     for (int r = 0; r < m_studentList.GetItemCount(); ++r) {
@@ -37,22 +44,36 @@ void CZyScanView::OnUploadStatus() {
 
 void CZyScanView::StartUploadThread() {
     GetDlgItem(1121).ShowWindow(true);
-    // The thread reaches the screen through posts that run only while the screen lives. Null when
-    // the thread of a screen closed before is still inside its request: the button then keeps the
-    // counts of its layout.
+    if (TryStartUploadThread())
+        return;
+    // The thread of a screen closed before is still inside its request, on the one worker of the
+    // homework queue: this screen's thread starts as soon as that request has ended, so that no
+    // task is sent twice and none is left waiting.
+    m_uploadStart.Start(kUploadStartRetryMs, [this] {
+        if (TryStartUploadThread())
+            m_uploadStart.Stop();
+    });
+}
+
+bool CZyScanView::TryStartUploadThread() {
+    // The thread reaches the screen through posts that run only while the screen lives.
     m_uploadThread = CZyUploadThread::Start(CZyUploadThread::PostedTo(
         ui::UiOwner(*this), [this](int waiting, int failed) { SetUploadStatus(waiting, failed); }));
+    return m_uploadThread != nullptr;
 }
 
 void CZyScanView::StopUploadThread() {
+    m_uploadStart.Stop();
     CZyUploadThread::Stop(m_uploadThread);
 }
 
 int CZyScanView::ConfirmExit() {
     std::string question = "确实要退出作业扫描吗";
-    if (m_uploadThread && !CZyUploadThread::ListWaitingTasks().empty())
+    // A thread that waits for the worker to start counts as the screen's thread.
+    const bool thread = m_uploadThread != nullptr || m_uploadStart.Active();
+    if (thread && !CZyUploadThread::ListWaitingTasks().empty())
         question = "有未上传的作业卡,\n确实要退出作业扫描吗?";
-    else if (const int failed = m_uploadThread ? CZyUploadThread::CountFailedTasks() : 0; failed >= 1)
+    else if (const int failed = thread ? CZyUploadThread::CountFailedTasks() : 0; failed >= 1)
         question = fmt::format("有上传失败的作业卡:{},\n确实要退出作业扫描吗?", failed);
     return Ask(question) == ui::IDYES ? 1 : 0;
 }

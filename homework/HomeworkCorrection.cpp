@@ -1,7 +1,5 @@
 #include "homework/HomeworkCorrection.h"
 
-#include "common/CUtils.h"
-
 #include <fmt/format.h>
 
 #include <set>
@@ -91,7 +89,7 @@ Correction Correct(const std::vector<std::string>& cells, bool studentChosen, co
     OMR_ZY edited = original;
     edited.ApplyScoreText(edit.text, out.changed, out.countChanged);
     for (int i = 0; i < card.GetPageCount(); ++i)
-        out.card.AddPage(i == pageIndex ? edited : card.GetPage(i));
+        out.card.BuildPages(i == pageIndex ? edited : card.GetPage(i));
 
     // The rebuilt card keeps the order of its page keys; pages are found again by key.
     const auto pageNow = [&](const std::string& zypno) {
@@ -102,12 +100,10 @@ Correction Correct(const std::vector<std::string>& cells, bool studentChosen, co
     };
     if (out.changed != 0)
         out.cuts.push_back(CutsOf(original, pageNow(original.zypno)));
-    if (out.countChanged != 0) {
-        const int editedNo = CUtils::ToInt(original.zypno);
-        for (const OMR_ZY& p : card.pages)
-            if (CUtils::ToInt(p.zypno) > editedNo)
-                out.cuts.push_back(CutsOf(p, pageNow(p.zypno)));
-    }
+    // The pages after the edited one in the card's order are those whose numbers move.
+    if (out.countChanged != 0)
+        for (int i = pageIndex + 1; i < card.GetPageCount(); ++i)
+            out.cuts.push_back(CutsOf(card.GetPage(i), pageNow(card.GetPage(i).zypno)));
 
     std::set<std::string> now;
     for (const OMR_ZY& p : out.card.pages)

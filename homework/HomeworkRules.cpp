@@ -85,10 +85,10 @@ OMR_ZY PageFromAnswers(int pageIndex, const std::vector<OMRAnswerEntry>& answers
         if (e.key == "zypno" || e.key == "ZYPNO") {
             page.zypno = e.answer;
         } else if (e.key.rfind("F#", 0) == 0) {
-            const std::string number = e.key.substr(2);
-            const int k = CUtils::ToInt(number);
-            // A group numbered outside the eleven boxes of a card page has no box to go to.
-            if (k < 1 || k > OMR_ZY::kItemCount || CUtils::IntToStr(k) != number)
+            // "F#01" names box 1 as "F#1" does; a group numbered outside the eleven boxes of a card
+            // page has no box to go to.
+            const int k = CUtils::ToInt(e.key.substr(2));
+            if (k < 1 || k > OMR_ZY::kItemCount)
                 continue;
             ZY_ScoreItem item;
             item.value = CUtils::TrimBlanks(e.answer);

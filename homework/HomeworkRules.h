@@ -37,7 +37,7 @@ std::string ClassHeader(const TT& set);
 
 // A recognised page's answer map as a homework page. pageIndex is the engine's 0-based page index.
 // The seat is the answer of the group of kind 4, whatever it reads; "zypno" gives the card's page
-// number ("1" when it reads empty or "0"); "F#k" (k 1 to 11) gives score box k-1, blanks trimmed;
+// number ("1" when it reads empty or "0"); "F#k" (k 1 to 11, "F#01" too) gives score box k-1, blanks trimmed;
 // answers "000" and empty are left out, and so is a score group whose number is outside 1..11.
 // A group that failed adds "识别<name>失败:<message>" and fails the page, as does a page text other
 // than "1" or "2" ("页码识别错误:<text>", first in the message).

@@ -142,6 +142,7 @@ private:
     std::map<std::string, std::string> m_storedResults; // ksh -> stored result text of every page
     std::string m_tagged;                               // the shown examinee's answers by page and group
     std::string m_corrected;                            // the same joined as the server keeps them
+    std::string m_beyondGroups; // stored answers past the template's groups, sent on as stored
     std::string m_currentKsh;
     int m_currentRow = -1;
     bool m_running = false;

@@ -81,6 +81,7 @@ int CKsOmrCheckView::ShowOmrResult(int row) {
         m_absent = 1;
         m_cardIndex = 0;
         m_tagged.clear();
+        m_beyondGroups.clear();
         UpdateData(false);
         ShowPage();
         return 0;
@@ -93,6 +94,7 @@ int CKsOmrCheckView::ShowOmrResult(int row) {
     const std::string answers = cell(COL_ANSWERS);
     m_tagged = answers.empty() ? std::string()
                                : CUtils::BuildPageResultText(answers, m_pageGroups, m_user.km.dtkface);
+    m_beyondGroups = AnswersBeyondGroups(answers, m_pageGroups, m_user.km.dtkface);
     m_note = cell(COL_NOTE);
     m_currentKsh = cell(COL_KSH);
     if (!UpdateData(false)) {
@@ -171,6 +173,10 @@ int CKsOmrCheckView::CommitPageEdits() {
     if (!JoinResultRows(m_resultList, pageText))
         return -1;
     m_tagged = CUtils::CollectPageAnswers(m_tagged, m_user.km.dtkface, PageKey(), pageText, m_corrected);
+    // Answers the template's groups do not hold (all of them without a template) are kept as stored:
+    // a correction of the card type or the absent mark never wipes them.
+    if (!m_beyondGroups.empty())
+        m_corrected += (m_corrected.empty() ? "" : ",") + m_beyondGroups;
     return 1;
 }
 

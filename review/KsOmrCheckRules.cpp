@@ -1,8 +1,11 @@
 #include "review/KsOmrCheckRules.h"
 
+#include "common/CUtils.h"
 #include "data/WSClient.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace KsOmrCheckRules {
 
@@ -39,6 +42,32 @@ std::string StatisticsText(const COmrCheckTj& s) {
     return fmt::format(
         "考生数: {} \n已扫数: {} \n未查数: {} \n正查数: {} \n没问题: {} \n有问题: {} \n修改数: {}",
         s.examinees, s.scanned, s.unchecked, s.checking, s.noProblem, s.withProblem, s.modified);
+}
+
+std::string AnswersBeyondGroups(const std::string& answers, const PageGroupNames& groups, int pageCount) {
+    if (answers.empty())
+        return {};
+    // The questions the result list is built with, counted as the page texts are built from the list.
+    long long questions = 0;
+    for (const auto& [name, keys] : groups) {
+        const int page = CUtils::ToInt(name);
+        if (page < 1 || page > pageCount || std::to_string(page) != name)
+            continue;
+        for (const std::string& key : keys)
+            questions += std::max(CUtils::GetQuestionCount(key), 0);
+    }
+    // Groups too many to build the page texts from show nothing.
+    if (questions > CUtils::kMaxQuestions)
+        questions = 0;
+    // Cut at the separator before answer questions + 1, so that the rest goes on byte for byte.
+    std::size_t at = 0;
+    for (long long n = 0; n < questions; ++n) {
+        at = answers.find(',', at);
+        if (at == std::string::npos)
+            return {};
+        ++at;
+    }
+    return answers.substr(at);
 }
 
 } // namespace KsOmrCheckRules

@@ -1,7 +1,9 @@
 // The recognition check screen's plain rules: the state texts of the list, the filter codes sent with
-// "queryks" and the re-check, the card choice and the statistics message.
+// "queryks" and the re-check, the card choice, the statistics message and the stored answers that
+// the result list cannot show.
 #pragma once
 
+#include "common/PageGroupNames.h"
 #include "data/COmrCheckTj.h"
 
 #include <optional>
@@ -18,5 +20,9 @@ int YesNoFilterCode(int index);
 // The card combo's item for a row's card text: "A", "B", "AB", else the blank item.
 int CardIndex(const std::string& card);
 std::string StatisticsText(const COmrCheckTj& stats);
+// The answers of a stored answer string (answers joined by ",") past the questions of the groups of
+// pages 1 to pageCount: the result list cannot show them, and a correction sends them on as stored.
+// The whole string when the template gives no groups; empty when the groups hold every answer.
+std::string AnswersBeyondGroups(const std::string& answers, const PageGroupNames& groups, int pageCount);
 
 } // namespace KsOmrCheckRules

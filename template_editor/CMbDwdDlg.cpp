@@ -13,7 +13,7 @@ void CMbDwdDlg::DoDataExchange(ui::UiDataExchange& dx) {
 }
 
 void CMbDwdDlg::ShowPoint(const TMbLocateImg& point) {
-    m_typeIndex = point.type - 1;
+    m_typeIndex = TemplateEditRules::ShapeIndexOfMark(point.type);
     m_name = point.name;
     m_length = point.reachX;
     m_width = point.reachY;

@@ -13,7 +13,7 @@ bool CMbJcdDlg::OnInitDialog() {
 void CMbJcdDlg::ShowPoint(const TMbLocateImg& point) {
     m_name = point.name;
     m_rate = point.minRate;
-    m_typeIndex = point.type - 1;
+    m_typeIndex = TemplateEditRules::ShapeIndexOfMark(point.type);
 }
 
 void CMbJcdDlg::ShowEmptySlot(int slot) {

@@ -13,6 +13,7 @@
 
 #include <QTreeWidget>
 
+#include <optional>
 #include <vector>
 
 CMbPointDlg::CMbPointDlg(int templateId, int listId, int kind, CMbView& view)
@@ -104,23 +105,54 @@ void CMbPointDlg::OnSave() {
         Message("本页的图像没有载入,不能设置点");
         return;
     }
+    std::unique_ptr<TMbLocateImg>& slot = *Slot(*page, row);
+    const TMbLocateImg* stored = slot.get();
+    const int type = TemplateEditRules::MarkTypeOfShape(
+        m_typeIndex, stored != nullptr ? std::optional<int>(stored->type) : std::nullopt);
     // The new point is cut before the slot's former one goes, so a rectangle outside the image
     // leaves the slot as it was.
     std::unique_ptr<TMbLocateImg> point = TMbLocateImg::cutMarkImage(
-        page->image, m_left, m_top, m_right - m_left + 1, m_bottom - m_top + 1, m_typeIndex + 1);
+        page->image, m_left, m_top, m_right - m_left + 1, m_bottom - m_top + 1, type);
     if (!point) {
         Message("所画的矩形不在本页图像内");
         return;
     }
-    std::unique_ptr<TMbLocateImg>& slot = *Slot(*page, row);
-    if (slot) {
-        if (slot->shown)
-            drawMarkRect(&m_view.ImageView(), slot.get(), 2);
-        slot.reset();
+    if (stored != nullptr) {
+        // What the dialog does not show stays as the slot's point had it: a check point keeps
+        // whether a failed check stops the page, and with what text.
+        point->ec = stored->ec;
+        point->emsg = stored->emsg;
+        point->targetRate = stored->targetRate;
+        point->margins = stored->margins;
     }
+    // A box mark is found by its solid box: the same rectangle keeps the stored box, another one
+    // takes the box it holds on the page.
+    if (type == TemplateEditRules::kBoxMarkType && m_kind != TMbLocateImg::kCheckPointKind) {
+        if (stored != nullptr && stored->type == type && stored->boxLeft > 0 && stored->x == point->x &&
+            stored->y == point->y && stored->getWidth() == point->getWidth() &&
+            stored->getHeight() == point->getHeight()) {
+            point->boxLeft = stored->boxLeft;
+            point->boxTop = stored->boxTop;
+            point->boxRight = stored->boxRight;
+            point->boxBottom = stored->boxBottom;
+        } else if (const auto box = TemplateEditRules::FindSolidBox(*page->image, point->x, point->y,
+                                                                    point->getWidth(), point->getHeight())) {
+            point->boxLeft = box->left;
+            point->boxTop = box->top;
+            point->boxRight = box->right;
+            point->boxBottom = box->bottom;
+        } else {
+            Message("所画的矩形内没有实心矩形");
+            return;
+        }
+    }
+    if (slot && slot->shown)
+        drawMarkRect(&m_view.ImageView(), slot.get(), 2);
     point->name = cutToBytes(m_name, TMbLocateImg::kNameMax);
+    // The complementary rate of the match rate; an unchanged rate keeps the point's own.
+    point->mismatchCutoff =
+        stored != nullptr && stored->minRate == m_rate ? stored->mismatchCutoff : 100 - m_rate;
     point->minRate = m_rate;
-    point->mismatchCutoff = 100 - m_rate;
     SetSearch(*point);
     slot = std::move(point);
     const std::string text = TMbLocateImg::describeMark(slot.get(), row, m_kind);

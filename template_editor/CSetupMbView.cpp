@@ -2,8 +2,20 @@
 
 #include "app/FileUpload.h"
 #include "common/CParam.h"
+#include "data/WSClient.h"
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace {
+
+// The category of users who are offered every subject and scanner.
+constexpr int kAllListsCategory = 10;
+
+} // namespace
 
 CSetupMbView::CSetupMbView(const CUser& user, CMainFrame* frame)
     : ui::UiDialog(IDD), user_(user), frame_(frame) {
@@ -23,17 +35,34 @@ void CSetupMbView::DoDataExchange(ui::UiDataExchange& dx) {
     dx.ComboText(1012, m_subject);
 }
 
+// The subjects first: without them nothing more is loaded. Direct mode has no scanner list.
 void CSetupMbView::LoadLists() {
-    for (const std::string& message : LoadSubjectsAndScanners(user_, m_subjects, m_scanners))
-        Message(message);
+    if (const std::string failure = LoadUserSubjects(user_, m_subjects); !failure.empty()) {
+        Message(failure);
+        return;
+    }
+    if (CParam::usehttp != 1) {
+        Message("不支持本地连接");
+        return;
+    }
+    std::string error;
+    if (const int rc = WSClient::GetScanners(error, m_scanners); rc != 1)
+        Message(fmt::format("返回代码:{}\n错误信息:{}", rc, error));
 }
 
+// A user outside category 10 is offered his own subject and scanner only as the server lists them.
 void CSetupMbView::FillSubjects() {
-    FillCombo(1012, SubjectEntries(user_, m_subjects));
+    const bool listed = std::any_of(m_subjects.begin(), m_subjects.end(),
+                                    [this](const Km& km) { return km.kmh == user_.km.kmh; });
+    FillCombo(1012,
+              listed || user_.lb == kAllListsCategory ? SubjectEntries(user_, m_subjects) : ComboEntries{});
 }
 
 void CSetupMbView::FillScanners() {
-    FillCombo(1222, ScannerEntries(user_, m_scanners));
+    const bool listed = std::any_of(m_scanners.begin(), m_scanners.end(),
+                                    [this](const CScaner& s) { return s.scanerid == user_.mbname; });
+    FillCombo(1222,
+              listed || user_.lb == kAllListsCategory ? ScannerEntries(user_, m_scanners) : ComboEntries{});
 }
 
 void CSetupMbView::FillCombo(int id, const ComboEntries& entries) {

@@ -1,5 +1,7 @@
 #include "template_editor/TemplateEditRules.h"
 
+#include "image/TImageArea.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -243,6 +245,52 @@ int EmptyCheckSlotRate(int slot, int shown) {
 
 Rect OrderedCorners(int x1, int y1, int x2, int y2) {
     return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+int ShapeIndexOfMark(int type) {
+    return type == kBoxMarkType ? 0 : 3;
+}
+
+int MarkTypeOfShape(int shapeIndex, std::optional<int> storedType) {
+    if (storedType && shapeIndex == ShapeIndexOfMark(*storedType))
+        return *storedType;
+    return shapeIndex == 0 ? kBoxMarkType : 0;
+}
+
+std::optional<Rect> FindSolidBox(TImageArea& image, int x, int y, int w, int h) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    w = std::min(w, image.getWidth() - x);
+    h = std::min(h, image.getHeight() - y);
+    if (w <= 0 || h <= 0 || image.getBits() == nullptr)
+        return std::nullopt;
+    std::vector<int> rows(static_cast<std::size_t>(h)), columns(static_cast<std::size_t>(w));
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* line = image.getImgLine(y + r);
+        for (int c = 0; c < w; ++c)
+            if (line[x + c] < image.threshold) {
+                ++rows[static_cast<std::size_t>(r)];
+                ++columns[static_cast<std::size_t>(c)];
+            }
+    }
+    // Specks and the ragged edge of a scanned box fall below half the darkest row or column.
+    const auto span = [](const std::vector<int>& counts) -> std::optional<std::pair<int, int>> {
+        const int most = *std::max_element(counts.begin(), counts.end());
+        if (most == 0)
+            return std::nullopt;
+        int first = -1, last = -1;
+        for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+            if (2 * counts[static_cast<std::size_t>(i)] >= most) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        return std::pair{first, last};
+    };
+    const auto across = span(columns), down = span(rows);
+    if (!across || !down)
+        return std::nullopt;
+    return Rect{x + across->first, y + down->first, x + across->second, y + down->second};
 }
 
 } // namespace TemplateEditRules

@@ -1,7 +1,10 @@
 // The decisions of the template maker that need no widget: group names and their parts, what a
 // kind proposes, the mapping list's first values, the density settings of a placed group, the
-// slot a point dialog offers and the corners of a drawn rectangle.
+// slot a point dialog offers, the mark type a point dialog's shape stands for, the solid box of a
+// box mark and the corners of a drawn rectangle.
 #pragma once
+
+class TImageArea;
 
 #include <optional>
 #include <string>
@@ -84,5 +87,20 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 Rect OrderedCorners(int x1, int y1, int x2, int y2);
+
+// The point dialogs' shapes ("1. 实心矩形" to "4. 其他", index 0 to 3) against the mark types the
+// engine reads: a solid rectangle is a box mark (1), found by its black box; any other shape is a
+// picture matched pixel by pixel (0). A stored mark shows as its shape: a box mark as the solid
+// rectangle, a picture or a feature area (2) as "其他".
+constexpr int kBoxMarkType = 1;
+int ShapeIndexOfMark(int type);
+// The type a saved point gets for the shape chosen: the stored point's own type when the shape is
+// the one it shows (storedType, none for an empty slot), so that a point saved unchanged keeps it.
+int MarkTypeOfShape(int shapeIndex, std::optional<int> storedType);
+
+// The solid black box of a box mark inside the rectangle (x, y, w, h) of the image, in image
+// coordinates, inclusive: the rows and columns at least half as dark as the darkest of them, pixels
+// below the image's threshold counting as dark; none when the rectangle holds no dark pixel.
+std::optional<Rect> FindSolidBox(TImageArea& image, int x, int y, int w, int h);
 
 } // namespace TemplateEditRules

@@ -48,33 +48,39 @@ TEST(HomeworkPageTest, QuestionsOfFilledBoxesWithTheirImageRectangles) {
     EXPECT_FALSE(back.SetItem(-1, ZY_ScoreItem()));
 }
 
-TEST(HomeworkCardTest, PagesOrderByNumberAndRenumberTheirQuestions) {
+TEST(HomeworkCardTest, PagesOrderByKeyTextAndRenumberTheirQuestions) {
     XS_ZYK card;
-    EXPECT_EQ(card.AddPage(Page("2", {{0, "1"}, {1, "2"}})), 1);
-    EXPECT_EQ(card.AddPage(Page("1", {{0, "3"}, {1, "3"}, {2, "4"}})), 1);
+    EXPECT_EQ(card.BuildPages(Page("2", {{0, "1"}, {1, "2"}})), 1);
+    EXPECT_EQ(card.BuildPages(Page("1", {{0, "3"}, {1, "3"}, {2, "4"}})), 1);
     ASSERT_EQ(card.GetPageCount(), 2);
     EXPECT_EQ(card.pages[0].zypno, "1");
     EXPECT_EQ(card.pages[1].startNo, 4);
     EXPECT_EQ(card.CountQuestions(), 5);
 
     // A page scanned again replaces the first scan.
-    EXPECT_EQ(card.AddPage(Page("2", {{0, "5"}})), 4);
+    EXPECT_EQ(card.BuildPages(Page("2", {{0, "5"}})), 4);
     EXPECT_EQ(card.CountQuestions(), 4);
     EXPECT_TRUE(card.HasPage("2"));
     EXPECT_FALSE(card.HasPage("3"));
+    EXPECT_EQ(card.FindPage("2"), 1);
+    EXPECT_EQ(card.FindPage("3"), -1);
     EXPECT_EQ(card.GetPage(5).zypno, "");
 
-    // Cards of ten pages or more keep their page order.
+    // Pages order by their keys as texts: "10" and "11" come before "2", as the stored records have it.
     XS_ZYK big;
-    for (int n : {10, 2, 11, 1, 9, 3, 8, 4, 7, 5, 6, 12})
-        big.AddPage(Page(std::to_string(n), {{0, "1"}}));
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_EQ(big.pages[static_cast<std::size_t>(i)].zypno, std::to_string(i + 1));
-        EXPECT_EQ(big.pages[static_cast<std::size_t>(i)].startNo, i + 1);
+    for (int n : {10, 2, 11, 1, 9, 3})
+        big.BuildPages(Page(std::to_string(n), {{0, "1"}, {1, "1"}}));
+    std::vector<std::string> keys;
+    std::vector<int> starts;
+    for (const OMR_ZY& p : big.pages) {
+        keys.push_back(p.zypno);
+        starts.push_back(p.startNo);
     }
-    EXPECT_TRUE(XS_ZYK::PageKeyLess("2", "10"));
-    EXPECT_TRUE(XS_ZYK::PageKeyLess("10", "a"));
-    EXPECT_TRUE(XS_ZYK::PageKeyLess("a", "b"));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "10", "11", "2", "3", "9"}));
+    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5, 7, 9, 11}));
+    EXPECT_EQ(big.BuildPages(Page("02", {{0, "1"}})), 1); // "02" is a key of its own, before "1"
+    EXPECT_EQ(big.pages[0].zypno, "02");
+    EXPECT_EQ(big.pages[1].startNo, 2);
 }
 
 TEST(HomeworkCardTest, ScoreItemsAndScoreText) {
@@ -98,8 +104,8 @@ TEST(HomeworkCardTest, ScoreItemsAndScoreText) {
     EXPECT_EQ(ZY_ST().GetLastValue(), "");
 
     XS_ZYK card;
-    card.AddPage(Page("1", {{0, "2"}, {1, "0"}}));
-    card.AddPage(Page("2", {{0, "5"}}));
+    card.BuildPages(Page("1", {{0, "2"}, {1, "0"}}));
+    card.BuildPages(Page("2", {{0, "5"}}));
     EXPECT_EQ(card.BuildScoreText(3), "1=2,1,1;2=0,1,2;3=5,1,0");
     EXPECT_EQ(card.BuildScoreText(2), "1=2,1,1;2=0,1,2");
     EXPECT_EQ(card.BuildScoreText(9), "1=2,1,1;2=0,1,2;3=5,1,0");
@@ -112,7 +118,7 @@ TEST(HomeworkCardTest, CheckScoresComparesWithTheQuestionSet) {
         for (std::size_t i = 0; i < scores.size(); ++i)
             boxes.emplace_back(static_cast<int>(i), scores[i]);
         XS_ZYK card;
-        card.AddPage(Page("1", boxes, "2"));
+        card.BuildPages(Page("1", boxes, "2"));
         return card;
     };
     EXPECT_EQ(cardOf({"1", "1", "1", "1", "1", "1", "1"}).CheckScores(5), "多了2道题");

@@ -43,8 +43,8 @@ OMR_ZY Page(const std::string& zypno, const std::string& face, const std::vector
 // Page 1 (ten boxes) with questions 1 to 3, page 2 (eleven boxes) with questions 4 and 5.
 XS_ZYK TwoPageCard() {
     XS_ZYK card;
-    card.AddPage(Page("2", "0", {"1", "", "2"}));
-    card.AddPage(Page("1", "1", {"2", "1", "0"}));
+    card.BuildPages(Page("2", "0", {"1", "", "2"}));
+    card.BuildPages(Page("1", "1", {"2", "1", "0"}));
     return card;
 }
 

@@ -47,7 +47,8 @@ TEST(HomeworkRulesTest, AnswerMapBecomesAHomeworkPage) {
     const std::vector<OMRAnswerEntry> answers = {
         {"F#1", 11, 0, " 2 ", ""}, {"F#10", 11, 0, "1", ""},  {"F#11", 11, 0, "1", ""},
         {"F#12", 11, 0, "2", ""},  {"F#3", 11, 0, "000", ""}, {"F#x", 11, 0, "2", ""},
-        {"ZWH", 4, 0, "", ""},     {"zypno", 11, 0, "0", ""},
+        {"F#02", 11, 0, "0", ""},  {"F#0", 11, 0, "2", ""},   {"ZWH", 4, 0, "", ""},
+        {"zypno", 11, 0, "0", ""},
     };
     OMR_ZY page = PageFromAnswers(0, answers);
     EXPECT_EQ(page.page, "1");
@@ -58,6 +59,7 @@ TEST(HomeworkRulesTest, AnswerMapBecomesAHomeworkPage) {
     EXPECT_EQ(page.qkflag, "0");
     EXPECT_EQ(page.ab, "A");
     EXPECT_EQ(page.items[0].value, "2");
+    EXPECT_EQ(page.items[1].value, "0"); // "F#02" fills box 2
     EXPECT_EQ(page.items[2].value, "");
     EXPECT_EQ(page.items[9].value, "1");
     EXPECT_EQ(page.items[10].value, "1");

@@ -269,11 +269,12 @@ TEST_F(ZyListsTest, CorrectingScoresRebuildsTheCard) {
     }
     EXPECT_EQ(view->Cards().at("S1").CountQuestions(), 5);
 
-    // Page 1 of seat 1 gets a fourth question: page 2's move from 4, 5 to 5, 6.
+    // Page 1 of seat 1 gets a fourth question: page 2's move from 4, 5 to 5, 6. The click on the
+    // student shows the first page.
     unselect();
     students.SelectRow(0);
-    view->ShowStudent(0);
     view->GetDlgItem(1483).SetCurSel(0);
+    view->ShowStudent(0);
     type({"x", "1", " ", "2"});
     view->PressButton(1408);
     const XS_ZYK card = view->Cards().at("S1");
@@ -306,6 +307,45 @@ TEST_F(ZyListsTest, CorrectingScoresRebuildsTheCard) {
     EXPECT_EQ(view->Cards().at("S1").CountQuestions(), 4);
     EXPECT_EQ(Names(SetDir("cqk/S1")), (Texts{"S1_1_1.jpg", "S1_2_1.jpg", "S1_3_1.jpg", "S1_4_1.jpg"}));
     EXPECT_TRUE(SameCut(cv::imread(SetDir("cqk/S1/S1_3_1.jpg"), cv::IMREAD_GRAYSCALE), oldFourth));
+}
+
+// A scan shows the new page's scores with the page combo on that page, so that "修改" edits the page
+// shown and not the one looked at before the scan; scores shown for another student than the one a
+// refused scan selected are not written onto that student's card.
+TEST_F(ZyListsTest, CorrectionAfterAScanEditsThePageShown) {
+    Feed({Card(0, "01", "1", {"2", "1", "0"}), Card(0, "01", "2", {"1", "1"})});
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    Scan(*view);
+    ui::UiWnd pages = view->GetDlgItem(1483);
+    EXPECT_EQ(pages.GetCurSel(), 1);
+    // The teacher looks at page 1, then scans page 3.
+    pages.SetCurSel(0);
+    view->ShowStudent(0);
+    Feed({Card(0, "01", "3", {"0", "0"})});
+    Scan(*view);
+    EXPECT_EQ(ComboTexts(pages.Widget()), (Texts{"1", "2", "3"}));
+    EXPECT_EQ(pages.GetCurSel(), 2);
+    CEditListCtrl& scores = view->ScoreList();
+    EXPECT_EQ(scores.GetItemText(0, 1), "0");
+    EXPECT_EQ(scores.GetItemText(2, 1), "");
+    Shoot(*view, "homework-page-three-scanned");
+    scores.SetItemText(0, 1, "1");
+    view->PressButton(1408);
+    XS_ZYK card = view->Cards().at("S1");
+    ASSERT_EQ(card.GetPageCount(), 3);
+    EXPECT_EQ(Scores(card.pages[0], 3), (Texts{"2", "1", "0"}));
+    EXPECT_EQ(Scores(card.pages[2], 3), (Texts{"1", "0", ""}));
+
+    // Seat 2's page is shown, then a second copy of seat 1's page 1 is refused and selects seat 1.
+    Feed({Card(0, "02", "1", {"2"}), Card(0, "01", "1", {"0", "0", "0"})});
+    Scan(*view);
+    EXPECT_EQ(view->StudentList().GetFirstSelectedRow(), 0);
+    EXPECT_EQ(scores.GetItemText(0, 1), "2");
+    driver.ExpectMessageBox(ui::IDOK, "请选择要修改的作业卡");
+    view->PressButton(1408);
+    card = view->Cards().at("S1");
+    EXPECT_EQ(Scores(card.pages[0], 3), (Texts{"2", "1", "0"}));
 }
 
 // Menu 209 over the unrecognised list: without a set only the messages; only images of the image

@@ -38,6 +38,26 @@ TEST(KsOmrCheckRules, StateTextsFilterCodesAndCards) {
               "考生数: 0 \n已扫数: 0 \n未查数: 0 \n正查数: 0 \n没问题: 0 \n有问题: 0 \n修改数: 0");
 }
 
+TEST(KsOmrCheckRules, AnswersPastTheGroupsGoOnAsStored) {
+    const PageGroupNames groups{{"1", {"S#1-5", "M#6-8"}}, {"2", {"S#9-13"}}};
+    const std::string all = "A,B,C,D,A,AB,C,BD,A,B,C,D,A";
+    struct Case {
+        std::string answers;
+        PageGroupNames groups;
+        int pages;
+        std::string beyond;
+    } cases[] = {
+        {all, groups, 2, ""},
+        {all, groups, 1, "A,B,C,D,A"}, // page 2 lies past the subject's pages
+        {all, {}, 2, all},             // no template: every answer as stored
+        {"A,,B,", {{"1", {}}}, 1, "A,,B,"},
+        {"A,B", groups, 2, ""},
+        {"", {}, 2, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnswersBeyondGroups(c.answers, c.groups, c.pages), c.beyond) << c.answers << " " << c.pages;
+}
+
 COmrCheckEntity Row(const std::string& ksh, const std::string& answers, const std::string& flag = "0") {
     COmrCheckEntity e;
     e.ssh = "001";
@@ -281,6 +301,24 @@ TEST_F(KsOmrCheckViewTest, RecheckListsByTheCheckFilterAlone) {
     EXPECT_EQ(view->GetDlgItem(CKsOmrCheckView::IDC_CARD).GetCurSel(), 1);
     EXPECT_EQ(view->GetDlgItemText(CKsOmrCheckView::IDC_NOTE), "涂改");
     EXPECT_TRUE(Bodies("queryks").empty());
+}
+
+// Without the template the result list stays empty: a correction of the card type alone sends the
+// stored answer string, never an empty one in its place.
+TEST_F(KsOmrCheckViewTest, CardCorrectionWithoutTemplateKeepsTheStoredAnswers) {
+    std::filesystem::remove(templatePath);
+    CKsOmrCheckView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Press(*view, CKsOmrCheckView::IDC_QUERY);
+    EXPECT_EQ(view->ResultList().GetItemCount(), 0);
+    ui::UiTestInput::ChooseComboItem(view->GetDlgItem(CKsOmrCheckView::IDC_CARD), 1);
+    Press(*view, CKsOmrCheckView::IDC_MODIFY);
+    ASSERT_EQ(Bodies("updateomr").size(), 1u);
+    EXPECT_EQ(Bodies("updateomr")[0],
+              (std::vector<std::string>{"updateomr", "CHECK", "2026", "01", "26010101", "0", "B",
+                                        "A,B,C,D,A,AB,C,BD,A,B,C,D,A"}));
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CKsOmrCheckView::COL_ANSWERS),
+              "A,B,C,D,A,AB,C,BD,A,B,C,D,A");
 }
 
 TEST_F(KsOmrCheckViewTest, RightsAndTemplateInstalledWhileOpen) {

@@ -54,6 +54,29 @@ TEST_F(CSetupMbViewTest, CategoryTenSeesEverySubjectAndScanner) {
     }
 }
 
+// Outside category 10 the user's own subject and scanner are offered only as the server lists them;
+// a failed subject list loads nothing more.
+TEST_F(CSetupMbViewTest, OwnEntriesOnlyAsListedAndNothingAfterAFailedSubjectList) {
+    user.km.kmh = "09";
+    user.mbname = "SC09";
+    CSetupMbView* view = OpenUpload();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Entries(*view, 1012).empty());
+    EXPECT_TRUE(Entries(*view, 1222).empty());
+    for (ui::UiChildFrame* child : frame->Children())
+        child->SendClose();
+
+    user.km.kmh = "01";
+    user.mbname = "SC01";
+    server->Script("/squery", peers::MakeFailure(-3, "数据库忙"));
+    driver.ExpectMessageBox(ui::IDOK, "返回代码:-3\n错误信息:数据库忙");
+    const std::size_t before = server->Requests("/squery").size();
+    view = OpenUpload();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(server->Requests("/squery").size(), before + 1); // no scanner list asked for
+    EXPECT_TRUE(Entries(*view, 1222).empty());
+}
+
 TEST_F(CSetupMbViewTest, UploadSendsTheFileBytesUnderTheScannerName) {
     CSetupMbView* view = OpenUpload();
     ASSERT_NE(view, nullptr);
@@ -106,7 +129,7 @@ TEST_F(CSetupMbViewTest, DirectModeLoadsNoScannersAndSendsNothing) {
     driver.ExpectMessageBox(ui::IDOK, "返回代码:");
     CSetupMbView* view = OpenUpload();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Entries(*view, 1222), std::vector<std::string>{"SC01"}); // the user's own, by its id
+    EXPECT_TRUE(Entries(*view, 1222).empty());
     std::ofstream(home.file("t.mb")) << "x";
     driver.ExpectOpenFile(home.file("t.mb"));
     driver.ExpectMessageBox(ui::IDOK, "直连数据库不支持上传文件");

@@ -1,10 +1,31 @@
 #include "TemplateEditorFixture.h"
 
+#include "image/CGxImage.h"
+#include "recognition/AnswerMap.h"
+#include "recognition/PaperPageEntry.h"
+#include "recognition/ResultString.h"
 #include "recognition/TMbLocateImg.h"
+#include "recognition/TPaperPage.h"
 #include "template_editor/CMbDwdDlg.h"
 #include "template_editor/CMbJcdDlg.h"
+#include "template_editor/CMbXxdDlg.h"
+
+#include <opencv2/imgproc.hpp>
 
 namespace {
+
+// A scanned page read with a template as the scanning screens read it: the result string, or the
+// text the engine refused the page with.
+std::string ReadPage(TMbTemplate& tpl, const cv::Mat& scan) {
+    try {
+        auto page = genPaperPage(&tpl, std::make_unique<CGxImage>(scan, true), 1, 0, nullptr, false);
+        countMarkedGroups(page.get());
+        evaluateAnswers(page.get());
+        return toResultString(page.get());
+    } catch (const std::string& refused) {
+        return "refused: " + refused;
+    }
+}
 
 class PointDialogsTest : public TemplateEditorTest {
 protected:
@@ -114,6 +135,62 @@ TEST_F(PointDialogsTest, CheckPointDefaultsAndFixedSearchSize) {
     EXPECT_EQ(check->getWidth(), 101);
     EXPECT_EQ(Children(*view, 1).size(), 1u);
     EXPECT_TRUE(Root(*view, 1)->isExpanded());
+}
+
+// The four corner marks, the check point and a group of the file's first page, each opened from the
+// tree and saved unchanged: the page reads as with the file's template, and a sheet whose check
+// area is blank is still refused.
+TEST_F(PointDialogsTest, PointsSavedUnchangedReadAsTheFileHasThem) {
+    CMbView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    Tree(*view)->expandAll();
+    const auto saveUnchanged = [&](int root, int child, int dialog) {
+        driver.ExpectDialog(dialog, [&](ui::UiDialog& d) {
+            if (dialog == CMbJcdDlg::IDD)
+                Shoot(d.Widget(), "check-point-stored-198");
+            d.PressButton(1024);
+        });
+        Click(*view, Child(*view, root, Children(*view, root).at(static_cast<std::size_t>(child))),
+              ui::UiTestInput::DoubleClick);
+        Tree(*view)->expandAll();
+    };
+    for (int corner = 0; corner < 4; ++corner)
+        saveUnchanged(0, corner, CMbDwdDlg::IDD);
+    saveUnchanged(1, 0, CMbJcdDlg::IDD);
+    saveUnchanged(2, 2, CMbXxdDlg::IDD); // S#1-5
+    driver.VerifyAndReset();
+    TMbPage& page = *view->CurrentPage();
+    EXPECT_EQ(page.marks[0]->type, 1);
+    EXPECT_EQ(page.marks[0]->boxLeft, 74);
+    EXPECT_EQ(page.marks[3]->boxBottom, 2264);
+    EXPECT_EQ(page.checkPoints[0]->ec, 1);
+    EXPECT_EQ(page.checkPoints[0]->emsg, "答题卡不符");
+    EXPECT_EQ(page.checkPoints[0]->type, 0);
+
+    auto file = loadTemplateFile(TemplatePath());
+    RenderOptions o;
+    o.fills = SheetRenderer::fillsForText(*file->page(0)->findGroup("KSH"), "26010102");
+    for (auto& f :
+         SheetRenderer::fillsForAnswers(*file->page(0)->findGroup("S#1-5"), {"A", "B", "C", "D", "A"}))
+        o.fills.push_back(f);
+    o.shiftX = 7;
+    o.shiftY = -5;
+    o.skewDegrees = 0.4;
+    o.jpegQuality = 85;
+    const cv::Mat filled = SheetRenderer::render(*file, 0, o);
+    const std::string expected = ReadPage(*file, filled);
+    ASSERT_EQ(expected.rfind("refused", 0), std::string::npos) << expected;
+    EXPECT_EQ(ReadPage(*view->Template(), filled), expected);
+
+    RenderOptions straight = o;
+    straight.shiftX = straight.shiftY = straight.skewDegrees = 0;
+    cv::Mat blankCheck = SheetRenderer::render(*file, 0, straight);
+    const TMbLocateImg& check = *file->page(0)->checkPoints[0];
+    cv::rectangle(blankCheck, cv::Rect(check.x, check.y, check.getWidth(), check.getHeight()),
+                  cv::Scalar(250), cv::FILLED);
+    const std::string refused = ReadPage(*file, blankCheck);
+    EXPECT_NE(refused.find("答题卡不符"), std::string::npos) << refused;
+    EXPECT_EQ(ReadPage(*view->Template(), blankCheck), refused);
 }
 
 TEST_F(PointDialogsTest, AllSlotsSetSelectsNoRowAndSavesNothing) {

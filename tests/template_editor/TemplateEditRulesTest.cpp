@@ -1,6 +1,10 @@
 #include "template_editor/TemplateEditRules.h"
 
+#include "image/TImageArea.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -154,6 +158,49 @@ TEST(TemplateEditRules, PointDialogProposals) {
     EXPECT_EQ(r.top, 200);
     EXPECT_EQ(r.right, 300);
     EXPECT_EQ(r.bottom, 400);
+}
+
+TEST(TemplateEditRules, PointShapesAndMarkTypes) {
+    EXPECT_EQ(ShapeIndexOfMark(1), 0);
+    EXPECT_EQ(ShapeIndexOfMark(0), 3);
+    EXPECT_EQ(ShapeIndexOfMark(2), 3);
+    struct Case {
+        int shape;
+        std::optional<int> stored;
+        int type;
+    } cases[] = {
+        {0, std::nullopt, 1},
+        {1, std::nullopt, 0},
+        {2, std::nullopt, 0},
+        {3, std::nullopt, 0},
+        {0, 1, 1},
+        {3, 0, 0},
+        {3, 2, 2}, // a feature area shown as "其他" stays one
+        {0, 2, 1},
+        {1, 1, 0},
+        {-1, 5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarkTypeOfShape(c.shape, c.stored), c.type) << c.shape << " " << c.stored.value_or(-9);
+}
+
+TEST(TemplateEditRules, SolidBoxOfABoxMark) {
+    TImageArea image(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.getImgLine(y)[x] = x >= 20 && x <= 34 && y >= 10 && y <= 24 ? 10 : 245;
+    image.getImgLine(3)[5] = 0;    // a speck
+    image.getImgLine(24)[35] = 60; // a ragged edge pixel
+    image.threshold = 128;
+    const auto corners = [](const Rect& r) { return std::make_tuple(r.left, r.top, r.right, r.bottom); };
+    auto box = FindSolidBox(image, 0, 0, 60, 40);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(corners(*box), std::make_tuple(20, 10, 34, 24));
+    box = FindSolidBox(image, 25, 15, 100, 100); // cut at the image's edge
+    ASSERT_TRUE(box);
+    EXPECT_EQ(corners(*box), std::make_tuple(25, 15, 34, 24));
+    EXPECT_FALSE(FindSolidBox(image, 40, 0, 20, 10));
+    EXPECT_FALSE(FindSolidBox(image, 70, 0, 5, 5));
 }
 
 } // namespace

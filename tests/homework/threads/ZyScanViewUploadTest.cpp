@@ -1,6 +1,6 @@
 // The homework screen with its upload thread against the marking-server double, pauses shortened:
 // a save uploaded in the background and counted on button 1121, the statistics it opens, the exit
-// questions, and a screen closed while a request is held open.
+// questions, and a screen closed while a request is held open and opened again.
 #include "ZyScanViewFixture.h"
 
 #include "common/CUtils.h"
@@ -13,6 +13,7 @@
 #include "tests/peers/server/HeldReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -160,19 +161,38 @@ TEST_F(ZyScanViewUploadTest, AScreenClosedDuringARequestLeavesItToTheApplication
     ASSERT_NE(worker, nullptr);
     EXPECT_TRUE(worker->Running());
 
-    // A screen opened meanwhile runs without a thread of its own: the worker is still busy.
+    // A screen opened meanwhile waits for the worker, which ends the closed screen's request first.
     CZyScanView* again = OpenScreen();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->UploadThread(), nullptr);
+    // Its own save while the request is held: the saves wait, and the exit question counts them.
+    Feed({Card(0, "03", "1", {"2", "1", "0"}), Card(0, "04", "1", {"1"})});
+    Scan(*again);
+    driver.ExpectMessageBox(ui::IDYES, "已扫描的学生有2,\n确实要保存吗?");
+    driver.ExpectMessageBox(
+        ui::IDOK, "作业保存成功！\n学生作业卡图片已在后台上传!\n退出系统时注意检查下图片是否已上传完成");
+    again->PressButton(1024);
+    EXPECT_EQ(Tasks(CZyUpload::kWaiting).size(), 3u);
+    driver.ExpectMessageBox(ui::IDNO, "有未上传的作业卡,\n确实要退出作业扫描吗?");
+    EXPECT_FALSE(frame->ScreenFrame(Screen::HomeworkScan)->SendClose());
 
+    // Once the request ends, the new screen's thread sends its saves, each once.
     held.Release();
-    ASSERT_TRUE(ui::UiApp::PumpUntil([&] { return !worker->Running(); }, 10000));
-    EXPECT_TRUE(Tasks(CZyUpload::kWaiting).empty());
-    EXPECT_EQ(server->Requests("/uploadzyk").size(), 1u);
-    // The second screen's button keeps the text of its layout: no post of the old thread reached it.
-    ui::UiApp::PumpFor(50);
-    EXPECT_EQ(Button(*again), "上传情况 [0, 0]");
-    // Without a thread the question counts nothing.
-    driver.ExpectMessageBox(ui::IDYES, "确实要退出作业扫描吗");
+    ASSERT_TRUE(ui::UiApp::PumpUntil(
+        [&] {
+            return again->UploadThread() != nullptr && Tasks(CZyUpload::kWaiting).empty() &&
+                   Button(*again) == "上传情况 [0, 1]";
+        },
+        20000));
+    std::vector<std::string> sent;
+    for (const auto& request : server->Requests("/uploadzyk")) {
+        auto in = request.fields();
+        for (int i = 0; i < 7; ++i)
+            in->Text();
+        sent.push_back(in->Text());
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"S1", "S3", "S4"}));
+    driver.ExpectMessageBox(ui::IDYES, "有上传失败的作业卡:1,\n确实要退出作业扫描吗?");
     ASSERT_TRUE(frame->ScreenFrame(Screen::HomeworkScan)->SendClose());
 }
