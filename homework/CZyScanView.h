@@ -28,6 +28,7 @@
 #include "common/XQ.h"
 #include "common/XS_ZYK.h"
 #include "homework/HomeworkFolders.h"
+#include "homework/HomeworkSave.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiSurfaceView.h"
 
@@ -214,6 +215,7 @@ private:
     std::vector<BJ> m_classes;
     std::unique_ptr<TMbTemplate> m_template;
     std::shared_ptr<CZyUploadThread> m_uploadThread;
+    HomeworkSave m_save; // "保存", which remembers the students of a save left unqueued
     CMainFrame* m_frame;
     FormGrowLayout* m_layout = nullptr; // owned by the form
     bool m_stopRun = false;             // a failed page was not written: no further page is taken
