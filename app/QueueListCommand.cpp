@@ -46,10 +46,20 @@ void AddColumns(CSortListCtrl& list, const std::vector<std::pair<const char*, in
 int Fill(CSortListCtrl& list, const std::vector<std::string>& names,
          const std::function<std::optional<std::vector<std::string>>(const std::string& name)>& rowOf) {
     list.DeleteAllItems();
-    for (const std::string& name : names)
-        if (auto row = rowOf(name))
-            list.InsertRow(-1, *row);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (auto row = rowOf(names[i])) {
+            const int at = list.InsertRow(-1, *row);
+            if (at >= 0)
+                list.SetItemData(at, static_cast<std::intptr_t>(i));
+        }
     return static_cast<int>(names.size());
+}
+
+std::string NameOfRow(const CSortListCtrl& list, const std::vector<std::string>& names, int row) {
+    const std::intptr_t index = list.GetItemData(row);
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size())
+        return {};
+    return names[static_cast<std::size_t>(index)];
 }
 
 } // namespace QueueList

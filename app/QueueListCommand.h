@@ -33,8 +33,12 @@ namespace QueueList {
 // Appends the columns (title, width) to a task list, whose clicks select whole rows.
 void AddColumns(CSortListCtrl& list, const std::vector<std::pair<const char*, int>>& columns);
 // Shows the task files names in list, one row each as rowOf gives it: none for a file that
-// rowOf cannot read (it is still counted). The number of names.
+// rowOf cannot read (it is still counted). Each row's data is the index of its name. The number of
+// names.
 int Fill(CSortListCtrl& list, const std::vector<std::string>& names,
          const std::function<std::optional<std::vector<std::string>>(const std::string& name)>& rowOf);
+
+// The name a row of list was filled from, empty when there is none.
+std::string NameOfRow(const CSortListCtrl& list, const std::vector<std::string>& names, int row);
 
 } // namespace QueueList

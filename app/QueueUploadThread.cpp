@@ -48,14 +48,22 @@ void QueueUploadThread::Run(ui::UiWorker& worker) {
         if (m_status)
             m_status(waiting, failed);
     };
+    // Nothing may end the program from here: a task whose handling throws waits for the next pass.
     passes.upload = [this](const std::string& name) {
         try {
-            return UploadQueued(name) == 1;
+            return UploadQueued(name);
         } catch (const std::exception&) {
-            // Nothing may end the program from here: the task waits for the next pass.
+            return UploadQueue::Sent::No;
+        }
+    };
+    passes.fileSent = [this](const std::string& name) {
+        try {
+            return FileSentQueued(name);
+        } catch (const std::exception&) {
             return false;
         }
     };
+    passes.pathOf = [this](const std::string& name) { return QueuedPath(name); };
     passes.stopRequested = [this, &worker] { return m_stop.load() || worker.StopRequested(); };
     passes.sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     passes.taskPauseMs = g_taskPauseMs;

@@ -8,6 +8,8 @@
 // thread says how to list, count and send its tasks, and works on copies of what it reads.
 #pragma once
 
+#include "common/UploadQueue.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -63,8 +65,13 @@ protected:
     // The names of the waiting task files, in the order they are sent.
     virtual std::vector<std::string> ListQueued() const = 0;
     virtual int CountQueueFailed() const = 0;
-    // Sends one waiting task and files it: 1 sent, 0 not (failed, or left waiting).
-    virtual int UploadQueued(const std::string& name) = 0;
+    // Sends one waiting task and files it.
+    virtual UploadQueue::Sent UploadQueued(const std::string& name) = 0;
+    // Moves a waiting task that was sent before to the succeeded folder, sending nothing: true
+    // when it moved.
+    virtual bool FileSentQueued(const std::string& name) = 0;
+    // The path of a waiting task's file.
+    virtual std::string QueuedPath(const std::string& name) const = 0;
 
 private:
     static bool StartWorker(const char* worker, std::shared_ptr<QueueUploadThread> thread);

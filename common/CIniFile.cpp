@@ -180,12 +180,15 @@ int CIniFile::ReadFloat(const std::string& section, const std::string& key, floa
 }
 
 void CIniFile::Discard() {
+    // errno still tells why the write failed (a full disk, a folder that cannot be written).
+    const int why = errno;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     if (!m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
     m_tempPath.clear();
+    errno = why;
 }
 
 int CIniFile::Close() {

@@ -57,7 +57,7 @@ public:
     int ReadFloat(const std::string& section, const std::string& key, float& target);
 
     // Ends reading or writing. After writing, the new file replaces the old one; the result is 0 when
-    // anything failed on the way (the old file is then untouched), 1 otherwise.
+    // anything failed on the way (the old file is then untouched, errno tells why), 1 otherwise.
     virtual int Close();
 
     bool IsOpen() const { return m_reading || m_fd >= 0; }

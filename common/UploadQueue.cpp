@@ -6,10 +6,87 @@
 #include "common/ImageFolderRules.h"
 #include "common/PathError.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace UploadQueue {
+
+namespace {
+
+thread_local std::string t_moveFailure;
+
+std::mutex g_sentMutex;
+std::map<std::string, std::string> g_sentNotFiled; // waiting file path, why it stays
+
+} // namespace
+
+std::string LastMoveFailure() {
+    return t_moveFailure;
+}
+
+void NoteMoveFailure(const std::string& text) {
+    t_moveFailure = text;
+}
+
+void ClearMoveFailure() {
+    t_moveFailure.clear();
+}
+
+std::string FailureText(int err) {
+    if (err == ENOSPC || err == EDQUOT)
+        return "磁盘已满";
+    return std::generic_category().message(err);
+}
+
+void NoteSentNotFiled(const std::string& path, const std::string& reason) {
+    std::lock_guard lock(g_sentMutex);
+    g_sentNotFiled[path] = reason;
+}
+
+void ForgetSent(const std::string& path) {
+    std::lock_guard lock(g_sentMutex);
+    g_sentNotFiled.erase(path);
+}
+
+bool SentNotFiled(const std::string& path, std::string* reason) {
+    std::lock_guard lock(g_sentMutex);
+    const auto it = g_sentNotFiled.find(path);
+    if (it == g_sentNotFiled.end())
+        return false;
+    if (reason)
+        *reason = it->second;
+    return true;
+}
+
+std::string WaitingNote(const std::string& path) {
+    std::string reason;
+    if (!SentNotFiled(path, &reason))
+        return {};
+    return "已上传,未能标记完成:" + reason;
+}
+
+WaitingTasks::WaitingTasks(std::string folder, const std::vector<std::string>& names,
+                           const std::function<std::string(const std::string& name)>& keyOf)
+    : m_folder(std::move(folder)) {
+    for (const std::string& name : names)
+        if (std::string key = keyOf(name); !key.empty())
+            m_files.emplace_back(std::move(key), name);
+}
+
+void WaitingTasks::Replace(const std::string& key, const std::string& newName) {
+    std::erase_if(m_files, [&](const std::pair<std::string, std::string>& file) {
+        if (file.first != key || file.second == newName)
+            return false;
+        // The upload thread may have taken it meanwhile: then it is gone already.
+        const std::string path = m_folder + "/" + file.second;
+        RemoveRecord(path);
+        ForgetSent(path);
+        return true;
+    });
+}
 
 bool OpenRead(CIniFile& ini, const std::function<std::string()>& folder, const std::string& name) {
     if (!CUtils::IsSafePathComponent(name))
@@ -46,13 +123,19 @@ std::string TaskText(const std::string& text) {
 }
 
 Move MoveTask(const std::function<bool()>& writeNew, const std::string& newPath, const std::string& oldPath) {
-    if (!writeNew())
+    errno = 0;
+    if (!writeNew()) {
+        const int err = errno;
+        if (err != 0 && LastMoveFailure().empty())
+            NoteMoveFailure(FailureText(err));
         return Move::NotWritten;
+    }
     std::error_code ec;
     if (newPath == oldPath)
         return Move::Done;
     if (std::filesystem::remove(oldPath, ec) && !ec)
         return Move::Done;
+    NoteMoveFailure(ec ? FailureText(ec.value()) : "上传任务文件已不在");
     // A task in two folders would be counted and sent twice: it stays where it was.
     std::filesystem::remove(newPath, ec);
     return Move::NotRemoved;
@@ -71,6 +154,33 @@ std::string AttemptTime(int state) {
     return state == 0 ? std::string() : CParam::GetNowText();
 }
 
+namespace {
+
+// Sends the task, or only moves it when it was sent before: true when it was sent and moved.
+bool SendOrFile(const Passes& p, const std::string& name) {
+    const std::string path = p.pathOf(name);
+    if (SentNotFiled(path)) {
+        if (p.fileSent(name)) {
+            ForgetSent(path);
+            return true;
+        }
+        NoteSentNotFiled(path, LastMoveFailure());
+        return false;
+    }
+    switch (p.upload(name)) {
+    case Sent::Filed:
+        return true;
+    case Sent::NotFiled:
+        NoteSentNotFiled(path, LastMoveFailure());
+        return false;
+    case Sent::No:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 void RunPasses(const Passes& p) {
     while (!p.stopRequested()) {
         const std::vector<std::string> names = p.listWaiting();
@@ -78,7 +188,7 @@ void RunPasses(const Passes& p) {
         const int n = static_cast<int>(names.size());
         p.report(n, failed);
         for (int i = 0; i < n; ++i) {
-            if (p.upload(names[static_cast<std::size_t>(i)]))
+            if (SendOrFile(p, names[static_cast<std::size_t>(i)]))
                 p.report(n - 1 - i, failed);
             if (p.stopRequested())
                 return;

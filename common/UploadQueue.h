@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CIniFile;
@@ -45,20 +46,69 @@ bool RemoveRecord(const std::string& path);
 // The time a task records for an attempt that ends now in that state: none for a waiting task.
 std::string AttemptTime(int state);
 
+// Why the last move of a task on this thread failed, for the operator: "磁盘已满" for a full disk,
+// else the system's text. A move notes it where it fails; MarkAttempt starts afresh.
+std::string LastMoveFailure();
+void NoteMoveFailure(const std::string& text);
+void ClearMoveFailure();
+// The operator's text for the error number of a failed write or removal.
+std::string FailureText(int err);
+
 // Records on a copy of task the state it moves to (0 waiting), the time of the attempt and its error
 // on one line, and has move file the copy; once it moved, task takes the copy's fields. 1 moved, 0 the
-// task as it was. Task has the fields uploadzt, uploadsj and errmsg of every queue's task file.
+// task as it was (LastMoveFailure() says why). Task has the fields uploadzt, uploadsj and errmsg of
+// every queue's task file.
 template <class Task, class MoveCopy>
 int MarkAttempt(Task& task, int state, const std::string& error, MoveCopy move) {
+    ClearMoveFailure();
     Task marked = task;
     marked.uploadzt = state;
     marked.uploadsj = AttemptTime(state);
     marked.errmsg = TaskText(error);
-    if (!move(marked))
+    if (!move(marked)) {
+        if (LastMoveFailure().empty())
+            NoteMoveFailure("无法写入上传任务文件");
         return 0;
+    }
     task = marked;
     return 1;
 }
+
+// ---- Tasks sent whose file could not be moved ----
+// A task the server has taken, whose file could not leave the waiting folder (a full disk, a folder
+// that cannot be written), is not sent again while the program runs: the passes only try to move it
+// until that works. Such tasks are known by the path of their waiting file to every upload thread
+// and statistics dialog of the process; a restart forgets them (the task is then sent once more).
+void NoteSentNotFiled(const std::string& path, const std::string& reason);
+void ForgetSent(const std::string& path);
+// Whether the waiting task at path was sent and not yet moved; reason, when given, gets why.
+bool SentNotFiled(const std::string& path, std::string* reason = nullptr);
+// What a statistics dialog shows for a waiting task: empty unless it was sent and not moved.
+std::string WaitingNote(const std::string& path);
+
+// ---- One waiting task per examinee ----
+// The waiting tasks of a queue as a save finds them, each under the key of the examinee (or student)
+// it uploads. Once a save has written a new task of a key, Replace removes the earlier waiting tasks
+// of that key, so that saving again never leaves two waiting tasks of one examinee.
+class WaitingTasks {
+public:
+    // keyOf gives a waiting file's key (empty: the file is never replaced, e.g. an unreadable one).
+    WaitingTasks(std::string folder, const std::vector<std::string>& names,
+                 const std::function<std::string(const std::string& name)>& keyOf);
+    // Removes the waiting files of key other than the new one, newName (with ".ini").
+    void Replace(const std::string& key, const std::string& newName);
+
+private:
+    std::string m_folder;
+    std::vector<std::pair<std::string, std::string>> m_files; // key, name
+};
+
+// What became of a task a pass tried to send.
+enum class Sent {
+    No,       // not sent: refused and filed as failed, or left waiting for the next pass
+    Filed,    // sent and moved to the succeeded folder
+    NotFiled, // sent, but its file could not be moved (LastMoveFailure() says why)
+};
 
 // One queue's worker, as functions so that a test runs passes with a fake sleep.
 struct Passes {
@@ -67,8 +117,12 @@ struct Passes {
     std::function<int()> countFailed;
     // The counts shown to the operator: waiting, failed.
     std::function<void(int waiting, int failed)> report;
-    // Sends one task and moves it; true when it was sent.
-    std::function<bool(const std::string& name)> upload;
+    // Sends one task and moves it.
+    std::function<Sent(const std::string& name)> upload;
+    // Moves a task sent before to the succeeded folder, sending nothing; true when it moved.
+    std::function<bool(const std::string& name)> fileSent;
+    // The path of a waiting task's file.
+    std::function<std::string(const std::string& name)> pathOf;
     std::function<bool()> stopRequested;
     std::function<void(int ms)> sleep;
     int taskPauseMs = 20;
@@ -79,7 +133,8 @@ struct Passes {
 // Runs passes until a stop is asked: list the waiting tasks, count the failed ones and report both;
 // send each task in turn, reporting the tasks left after each one sent (with the failed count of
 // the pass start) and pausing taskPauseMs after each; then pause pauseSteps times pauseStepMs,
-// looking at the stop before each sleep. A stop seen after a task ends the passes at once.
+// looking at the stop before each sleep. A stop seen after a task ends the passes at once. A task
+// sent whose file could not be moved is only moved again in later passes (NoteSentNotFiled).
 void RunPasses(const Passes& passes);
 
 } // namespace UploadQueue

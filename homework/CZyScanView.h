@@ -28,6 +28,7 @@
 #include "common/XQ.h"
 #include "common/XS_ZYK.h"
 #include "homework/HomeworkFolders.h"
+#include "homework/HomeworkSave.h"
 #include "platform/ui/UiDialog.h"
 #include "platform/ui/UiSurfaceView.h"
 #include "platform/ui/UiTimer.h"
@@ -225,6 +226,7 @@ private:
     std::unique_ptr<TMbTemplate> m_template;
     std::shared_ptr<CZyUploadThread> m_uploadThread;
     ui::UiTimer m_uploadStart; // retries the start while the worker ends a closed screen's request
+    HomeworkSave m_save;       // "保存", which remembers the students of a save left unqueued
     CMainFrame* m_frame;
     FormGrowLayout* m_layout = nullptr; // owned by the form
     bool m_stopRun = false;             // a failed page was not written: no further page is taken

@@ -5,7 +5,6 @@
 
 #include "homework/CZyUploadThread.h"
 #include "homework/CZykUploadTotalDlg.h"
-#include "homework/HomeworkSave.h"
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiOwner.h"
 
@@ -30,7 +29,7 @@ void CZyScanView::OnSave() {
         row.result = m_studentList.GetItemText(r, kColScores);
         rows.push_back(std::move(row));
     }
-    const std::string message = HomeworkSave::Save(
+    const std::string message = m_save.Save(
         m_user.userid, m_tt, rows, [this](const std::string& question) { return Ask(question) != ui::IDNO; });
     // Empty: the operator said No and nothing was sent.
     if (!message.empty())

@@ -27,6 +27,16 @@ std::string CZyUpload::GetFileName() const {
 }
 
 std::string CZyUpload::CheckFields() const {
+    struct Number {
+        int value;
+        const char* what;
+    };
+    for (const Number& n : {Number{tt.xdh, "学段号"}, Number{tt.xxh, "学校号"}, Number{tt.njh, "年级号"},
+                            Number{tt.bjh, "班级号"}})
+        if (n.value < 0)
+            return fmt::format("{}无效:{}", n.what, n.value);
+    if (!zwh.empty() && zwh.find_first_not_of("0123456789") != std::string::npos)
+        return fmt::format("座位号无效:{}", zwh);
     struct Field {
         const std::string& text;
         const char* what;
@@ -52,7 +62,8 @@ std::string CZyUpload::PathIn(int state) const {
         return {};
     try {
         return GetFolder(state) + "/" + name;
-    } catch (const PathError&) {
+    } catch (const PathError& e) {
+        UploadQueue::NoteMoveFailure(e.what());
         return {};
     }
 }

@@ -31,8 +31,9 @@ public:
     std::string GetFolder(int state) const;
     // "njh_kmh_bjh_tth_zwh_pc", without ".ini".
     std::string GetFileName() const;
-    // Empty when the subject, set number, student number and seat can each be a file or folder
-    // name; else the checker's text for the first that cannot.
+    // Empty when the term, school, grade and class numbers are not negative, the seat is a decimal
+    // number, and the subject, set number, student number and seat can each be a file or folder
+    // name; else the text for the first field that cannot be.
     std::string CheckFields() const;
 
     // 1 written, 0 not (an existing file as it was).

@@ -50,10 +50,31 @@ bool CZyUploadThread::AddImages(std::string& error, const std::string& folder, c
 }
 
 int CZyUploadThread::UploadTask(std::string& error, const std::string& name) {
+    return Send(error, name) == UploadQueue::Sent::Filed ? 1 : 0;
+}
+
+std::string CZyUploadThread::QueuedPath(const std::string& name) const {
+    try {
+        return CParam::GetHomeworkUploadTaskDir() + "/" + name;
+    } catch (const std::exception&) {
+        return name;
+    }
+}
+
+bool CZyUploadThread::FileSentQueued(const std::string& name) {
+    CZyUpload task;
+    if (task.Load(CZyUpload::kWaiting, name) != 1) {
+        UploadQueue::NoteMoveFailure("无法读取上传任务文件");
+        return false;
+    }
+    return task.MarkDone() == 1;
+}
+
+UploadQueue::Sent CZyUploadThread::Send(std::string& error, const std::string& name) {
     CZyUpload task;
     if (task.Load(CZyUpload::kWaiting, name) != 1) {
         error = "加载上传任务失败";
-        return 0;
+        return UploadQueue::Sent::No;
     }
     const TT& tt = task.tt;
     // The task names the folders whose images are sent: a field that would leave them fails the task
@@ -73,22 +94,25 @@ int CZyUploadThread::UploadTask(std::string& error, const std::string& name) {
                                         WSClient::kHomeworkCropPrefix, entries);
             // An image that cannot be read: the task waits, untouched, for the next pass.
             if (!read)
-                return 0;
+                return UploadQueue::Sent::No;
         } catch (const PathError& e) {
             bad = e.what();
         }
     }
+    // A student without a single image has nothing to upload: the task would be taken as done.
+    if (bad.empty() && entries.empty())
+        bad = "图片不存在";
     if (!bad.empty()) {
         error = bad;
         task.MarkFailed(error);
-        return 0;
+        return UploadQueue::Sent::No;
     }
     const int sent = WSClient::UploadHomework(error, tt.sxh, tt.xxh, tt.xdh, tt.njh, tt.bjh, tt.kmh, tt.tth,
                                               task.ksh, entries);
     entries.clear();
     if (sent == 1)
-        return task.MarkDone() == 1 ? 1 : 0;
-    // A task that cannot be moved stays waiting and is sent again in the next pass.
+        return task.MarkDone() == 1 ? UploadQueue::Sent::Filed : UploadQueue::Sent::NotFiled;
+    // A failed task that cannot be moved stays waiting and is sent again in the next pass.
     task.MarkFailed(error);
-    return 0;
+    return UploadQueue::Sent::No;
 }

@@ -38,15 +38,20 @@ public:
     static std::vector<std::string> ListTaskFiles(const std::string& folder);
 
     // Sends one waiting task and files it: 1 uploaded and filed as done, 0 not. error keeps the text
-    // of the last failure.
+    // of the last failure. A task with no image, or whose fields cannot name a class and student,
+    // fails with its reason before anything is sent.
     int UploadTask(std::string& error, const std::string& name);
 
 protected:
     std::vector<std::string> ListQueued() const override { return ListWaitingTasks(); }
     int CountQueueFailed() const override { return CountFailedTasks(); }
-    int UploadQueued(const std::string& name) override { return UploadTask(m_error, name); }
+    UploadQueue::Sent UploadQueued(const std::string& name) override { return Send(m_error, name); }
+    bool FileSentQueued(const std::string& name) override;
+    std::string QueuedPath(const std::string& name) const override;
 
 private:
+    // UploadTask, telling a task sent whose file could not be moved from one not sent.
+    UploadQueue::Sent Send(std::string& error, const std::string& name);
     // The images of one folder as entries named prefix + file name; false (error set) when one of
     // them cannot be read.
     static bool AddImages(std::string& error, const std::string& folder, const char* prefix,

@@ -2,6 +2,7 @@
 
 #include "common/CParam.h"
 #include "common/CUtils.h"
+#include "common/UploadQueue.h"
 #include "homework/CZyUpload.h"
 #include "homework/CZyUploadThread.h"
 #include "platform/ui/UiDataExchange.h"
@@ -15,14 +16,16 @@
 
 CZykUploadTotalDlg::CZykUploadTotalDlg(QWidget* parent) : ui::UiDialog(IDD, parent) {
     OnButton(1180, [this] { Refresh(); });
-    OnNotify(1439, ui::UiNotify::RClick, [this](const ui::UiNotifyInfo& n) {
-        if (int cmd = ui::UiMenu::TrackPopup(205, 0, n.point, Widget()))
-            SendCommand(cmd);
-    });
+    OnNotify(1439, ui::UiNotify::RClick, [this](const ui::UiNotifyInfo& n) { OnFailedListRClick(n); });
     OnButton(32856, [this] { OnDeleteSelected(); });
     OnButton(32870, [this] { OnDeleteAll(); });
     OnButton(32855, [this] { OnRequeueSelected(); });
     OnButton(32869, [this] { OnRequeueAll(); });
+}
+
+void CZykUploadTotalDlg::OnFailedListRClick(const ui::UiNotifyInfo& n) {
+    if (int cmd = ui::UiMenu::TrackPopup(205, 0, n.point, Widget()))
+        SendCommand(cmd);
 }
 
 bool CZykUploadTotalDlg::OnInitDialog() {
@@ -40,9 +43,13 @@ void CZykUploadTotalDlg::DoDataExchange(ui::UiDataExchange& dx) {
 
 void CZykUploadTotalDlg::InitWaitingList() {
     m_waitingList.SubclassDlgItem(1438, *this);
-    QueueList::AddColumns(
-        m_waitingList,
-        {{"科目", 60}, {"年级", 68}, {"班级", 60}, {"套题号", 80}, {"请求时间", 140}, {"文件名", 200}});
+    QueueList::AddColumns(m_waitingList, {{"科目", 60},
+                                          {"年级", 68},
+                                          {"班级", 60},
+                                          {"套题号", 80},
+                                          {"请求时间", 140},
+                                          {"说明", 300},
+                                          {"文件名", 200}});
 }
 
 void CZykUploadTotalDlg::InitFailedList() {
@@ -58,8 +65,13 @@ void CZykUploadTotalDlg::InitFailedList() {
 }
 
 void CZykUploadTotalDlg::Refresh() {
-    const auto rowsOf = [](int state) {
-        return [state](const std::string& name) -> std::optional<std::vector<std::string>> {
+    std::string waitingFolder;
+    try {
+        waitingFolder = CParam::GetHomeworkUploadTaskDir();
+    } catch (const std::exception&) {
+    }
+    const auto rowsOf = [&](int state) {
+        return [state, &waitingFolder](const std::string& name) -> std::optional<std::vector<std::string>> {
             CZyUpload task;
             if (task.Load(state, name) != 1)
                 return std::nullopt;
@@ -70,6 +82,8 @@ void CZykUploadTotalDlg::Refresh() {
                 row.push_back(task.uploadsj);
             }
             row.push_back(task.savesj);
+            if (state == CZyUpload::kWaiting)
+                row.push_back(UploadQueue::WaitingNote(waitingFolder + "/" + name));
             row.push_back(name);
             return row;
         };
@@ -86,7 +100,7 @@ void CZykUploadTotalDlg::Delete(bool selectedOnly) {
     command.done = "删除成功";
     command.failed = "以下任务未能删除:";
     RunOnTasks(selectedOnly, command,
-               [](CZyUpload& task) { return task.DeleteFile(CZyUpload::kFailed) == 1; });
+               [](CZyUpload& task, bool found) { return found && task.DeleteFile(CZyUpload::kFailed) == 1; });
 }
 
 void CZykUploadTotalDlg::Requeue(bool selectedOnly) {
@@ -94,18 +108,19 @@ void CZykUploadTotalDlg::Requeue(bool selectedOnly) {
     command.question = fmt::format("确实要重新上传{}上传失败的学生吗?", selectedOnly ? "所选" : "全部");
     command.done = selectedOnly ? "重新上传所选学生成功" : "重新上传全部学生成功";
     command.failed = "以下任务未能重新上传:";
-    RunOnTasks(selectedOnly, command, [](CZyUpload& task) { return task.Requeue(CZyUpload::kFailed) == 1; });
+    // A task whose file is gone (deleted meanwhile) has nothing to put back.
+    RunOnTasks(selectedOnly, command,
+               [](CZyUpload& task, bool found) { return !found || task.Requeue(CZyUpload::kFailed) == 1; });
 }
 
 void CZykUploadTotalDlg::RunOnTasks(bool selectedOnly, QueueListCommand command,
-                                    const std::function<bool(CZyUpload&)>& act) {
+                                    const std::function<bool(CZyUpload& task, bool found)>& act) {
     command.selectedOnly = selectedOnly;
     command.act = [&](int row) {
-        // A file gone since the last refresh leaves a record without fields, which names no file:
-        // its row is reported and the others are handled.
         CZyUpload task;
-        task.Load(CZyUpload::kFailed, m_failedList.GetItemText(row, kFailedFileColumn));
-        return act(task);
+        const bool found =
+            task.Load(CZyUpload::kFailed, m_failedList.GetItemText(row, kFailedFileColumn)) == 1;
+        return act(task, found);
     };
     command.label = [&](int row) { return m_failedList.GetItemText(row, kFailedFileColumn); };
     if (command.Run(m_failedList, Widget()))

@@ -19,8 +19,10 @@ class QWidget;
 class CZykUploadTotalDlg : public ui::UiDialog {
 public:
     enum { IDD = 213 };
-    // The file name is the last column of both lists.
-    static constexpr int kWaitingFileColumn = 5;
+    // The file name is the last column of both lists. A waiting task that was sent but could not be
+    // moved says so, with the reason, in the column before it.
+    static constexpr int kWaitingNoteColumn = 5;
+    static constexpr int kWaitingFileColumn = 6;
     static constexpr int kFailedFileColumn = 7;
 
     explicit CZykUploadTotalDlg(QWidget* parent);
@@ -39,12 +41,16 @@ protected:
 private:
     void InitWaitingList();
     void InitFailedList();
+    // Right click on the failed list: menu 205.
+    void OnFailedListRClick(const ui::UiNotifyInfo& n);
     void OnDeleteSelected() { Delete(true); }
     void OnDeleteAll() { Delete(false); }
     void OnRequeueSelected() { Requeue(true); }
     void OnRequeueAll() { Requeue(false); }
     void Delete(bool selectedOnly);
     void Requeue(bool selectedOnly);
-    // Runs the command's act on the failed task of each collected row, then refreshes.
-    void RunOnTasks(bool selectedOnly, QueueListCommand command, const std::function<bool(CZyUpload&)>& act);
+    // Runs the command's act on the failed task of each collected row, then refreshes. The task is
+    // read from the row's file; found is false when that file is gone.
+    void RunOnTasks(bool selectedOnly, QueueListCommand command,
+                    const std::function<bool(CZyUpload& task, bool found)>& act);
 };

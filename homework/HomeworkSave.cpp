@@ -4,10 +4,13 @@
 #include "common/CUtils.h"
 #include "common/DayClock.h"
 #include "common/ImageFolderRules.h"
+#include "common/UploadQueue.h"
 #include "data/WSClient.h"
 #include "homework/CZyUpload.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +41,62 @@ std::vector<KS> HomeworkSave::ScannedStudents(const std::vector<Row>& rows) {
     return students;
 }
 
+namespace {
+
+bool SameSet(const TT& a, const TT& b) {
+    return a.xdh == b.xdh && a.sxh == b.sxh && a.xxh == b.xxh && a.njh == b.njh && a.bjh == b.bjh &&
+           a.kmh == b.kmh && a.tth == b.tth;
+}
+
+// The fields of a student the request sends.
+bool SameStudents(const std::vector<KS>& a, const std::vector<KS>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KS& x, const KS& y) {
+        return x.zwh == y.zwh && x.ksh == y.ksh && x.scanschedule == y.scanschedule &&
+               x.scanstatus == y.scanstatus && x.kgstr == y.kgstr && x.msg == y.msg;
+    });
+}
+
+// The key of the student a task uploads: the set and the student number.
+std::string StudentKey(const TT& set, const std::string& ksh) {
+    return fmt::format("{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}", set.xdh, set.sxh, set.xxh, set.njh, set.bjh, set.kmh,
+                       set.tth, ksh);
+}
+
+} // namespace
+
+std::vector<std::string> HomeworkSave::Queue(const TT& set, const std::vector<KS>& students) {
+    CZyUpload task;
+    task.tt = set;
+    task.pc = GetUniqueDayMillis();
+    task.savesj = CParam::GetNowText();
+    task.uploadzt = CZyUpload::kWaiting;
+    std::string folder;
+    std::vector<std::string> waiting;
+    try {
+        folder = CParam::GetHomeworkUploadTaskDir();
+        waiting = CUtils::ListFiles(folder, ".ini");
+    } catch (const std::exception&) {
+    }
+    UploadQueue::WaitingTasks earlier(folder, waiting, [](const std::string& name) {
+        CZyUpload queued;
+        if (queued.Load(CZyUpload::kWaiting, name) != 1 || queued.ksh.empty())
+            return std::string();
+        return StudentKey(queued.tt, queued.ksh);
+    });
+    std::vector<std::string> missed;
+    for (const KS& k : students) {
+        CZyUpload student = task;
+        student.ksh = k.ksh;
+        student.zwh = fmt::format("{}", k.zwh);
+        student.zyknum = CUtils::ToInt(k.scanschedule);
+        if (student.Save(CZyUpload::kWaiting) == 1)
+            earlier.Replace(StudentKey(set, k.ksh), student.GetFileName() + ".ini");
+        else
+            missed.push_back(k.ksh);
+    }
+    return missed;
+}
+
 std::string HomeworkSave::Save(const std::string& userid, const TT& set, const std::vector<Row>& rows,
                                const Ask& ask, std::vector<std::string>* notQueued) {
     if (rows.empty())
@@ -47,26 +106,23 @@ std::string HomeworkSave::Save(const std::string& userid, const TT& set, const s
         return "没有已扫描的学生";
     if (!ask(fmt::format("已扫描的学生有{},\n确实要保存吗?", students.size())))
         return {};
-    std::string error;
-    if (WSClient::SaveHomework(error, userid, set.xxh, set.xdh, set.njh, set.bjh, set.kmh, set.tth,
-                               students) != 1)
-        return "作业保存失败:" + error;
-
-    CZyUpload task;
-    task.tt = set;
-    task.pc = GetDayMillis();
-    task.savesj = CParam::GetNowText();
-    task.uploadzt = CZyUpload::kWaiting;
-    std::vector<std::string> missed;
-    for (const KS& k : students) {
-        CZyUpload student = task;
-        student.ksh = k.ksh;
-        student.zwh = fmt::format("{}", k.zwh);
-        student.zyknum = CUtils::ToInt(k.scanschedule);
-        // The scores are saved either way; saving again queues a student whose task is missing.
-        if (student.Save(CZyUpload::kWaiting) != 1)
-            missed.push_back(k.ksh);
+    std::vector<KS> toQueue = students;
+    if (m_unqueued && SameSet(m_unqueued->set, set) && SameStudents(m_unqueued->students, students)) {
+        // The server has these scores already: only the tasks missing from that save are written.
+        const std::vector<std::string>& numbers = m_unqueued->numbers;
+        std::erase_if(toQueue, [&](const KS& k) {
+            return std::find(numbers.begin(), numbers.end(), k.ksh) == numbers.end();
+        });
+    } else {
+        std::string error;
+        if (WSClient::SaveHomework(error, userid, set.xxh, set.xdh, set.njh, set.bjh, set.kmh, set.tth,
+                                   students) != 1)
+            return "作业保存失败:" + error;
     }
+    m_unqueued.reset();
+    const std::vector<std::string> missed = Queue(set, toQueue);
+    if (!missed.empty())
+        m_unqueued = Unqueued{set, students, missed};
     if (notQueued)
         *notQueued = missed;
     std::string message =

@@ -42,7 +42,8 @@ std::string CKcUpload::PathIn(int testh, const std::string& kmh, int kind) const
         return {};
     try {
         return GetFolder(testh, kmh, kind) + "/" + name;
-    } catch (const PathError&) {
+    } catch (const PathError& e) {
+        UploadQueue::NoteMoveFailure(e.what());
         return {};
     }
 }
@@ -101,7 +102,7 @@ int CKcUpload::MarkFailed(int testh, const std::string& kmh, const std::string& 
 
 int CKcUpload::Requeue(int testh, const std::string& kmh, int kind) {
     CKcUpload task = *this;
-    if (task.Load(testh, kmh, GetFileName(), kind) != 1)
+    if (task.Load(testh, kmh, m_file.empty() ? GetFileName() : m_file, kind) != 1)
         return 0;
     if (UploadQueue::MarkAttempt(task, kStateWaiting, {}, [&](const CKcUpload& t) {
             return t.MoveBetween(testh, kmh, kind, kWaiting);

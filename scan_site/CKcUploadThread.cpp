@@ -44,13 +44,40 @@ int CKcUploadThread::CountFailedUploads() const {
 }
 
 int CKcUploadThread::UploadOne(const std::string& name) {
+    return Send(name) == UploadQueue::Sent::Filed ? 1 : 0;
+}
+
+std::string CKcUploadThread::QueuedPath(const std::string& name) const {
+    try {
+        return CKcUpload::GetFolder(m_settings.testh, m_settings.kmh, CKcUpload::kWaiting) + "/" + name;
+    } catch (const std::exception&) {
+        return name;
+    }
+}
+
+bool CKcUploadThread::FileSentQueued(const std::string& name) {
+    CKcUpload task;
+    if (task.Load(m_settings.testh, m_settings.kmh, name, CKcUpload::kWaiting) != 1) {
+        UploadQueue::NoteMoveFailure("无法读取上传任务文件");
+        return false;
+    }
+    return task.MarkSucceeded(m_settings.testh, m_settings.kmh) == 1;
+}
+
+UploadQueue::Sent CKcUploadThread::Send(const std::string& name) {
     const int testh = m_settings.testh;
     const std::string& kmh = m_settings.kmh;
     CKcUpload task;
-    task.Load(testh, kmh, name, CKcUpload::kWaiting);
-    // Unreadable or half written: it waits for the next pass.
-    if (task.pc == 0 || task.ksh.empty())
-        return 0;
+    // Unreadable now (taken away meanwhile, no right to read it): it waits for the next pass.
+    if (task.Load(testh, kmh, name, CKcUpload::kWaiting) != 1)
+        return UploadQueue::Sent::No;
+    // Task files are written whole under another name and renamed, so one without its batch or
+    // examinee is damaged (empty, cut short, not a task): it would wait for ever.
+    if (task.pc == 0 || task.ksh.empty()) {
+        task.MarkFailed(testh, kmh,
+                        task.pc == 0 ? "上传任务文件已损坏:没有批次" : "上传任务文件已损坏:没有考生号");
+        return UploadQueue::Sent::No;
+    }
     std::string error;
     bool sent = false;
     if (task.fnty == CKcUpload::kExamineeTask) {
@@ -78,10 +105,10 @@ int CKcUploadThread::UploadOne(const std::string& name) {
                                    CUtils::IntToStr(SiteBatchRules::BatchFromFileName(image)), token, image);
     }
     if (sent)
-        return task.MarkSucceeded(testh, kmh) == 1 ? 1 : 0;
-    // A task that cannot be moved stays waiting and is tried again in the next pass.
+        return task.MarkSucceeded(testh, kmh) == 1 ? UploadQueue::Sent::Filed : UploadQueue::Sent::NotFiled;
+    // A failed task that cannot be moved stays waiting and is tried again in the next pass.
     task.MarkFailed(testh, kmh, error);
-    return 0;
+    return UploadQueue::Sent::No;
 }
 
 bool CKcUploadThread::UploadExamineeImages(std::string& error, const std::string& ksh) {

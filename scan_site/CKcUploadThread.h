@@ -36,7 +36,8 @@ public:
     // ---- One pass's operations, on the thread's own copies ----
     std::vector<std::string> GetPendingUploads() const;
     int CountFailedUploads() const;
-    // Sends one waiting task and moves it: 1 sent, 0 not (failed, or skipped and left waiting).
+    // Sends one waiting task and moves it: 1 sent, 0 not (failed, skipped and left waiting, or sent
+    // but not moved). A damaged task file (no batch or examinee) is moved to "faild".
     int UploadOne(const std::string& name);
     bool UploadExamineeImages(std::string& error, const std::string& ksh);
     bool UploadViaCentre(std::string& error, int site, const std::string& batchText, const std::string& token,
@@ -45,8 +46,13 @@ public:
 protected:
     std::vector<std::string> ListQueued() const override { return GetPendingUploads(); }
     int CountQueueFailed() const override { return CountFailedUploads(); }
-    int UploadQueued(const std::string& name) override { return UploadOne(name); }
+    UploadQueue::Sent UploadQueued(const std::string& name) override { return Send(name); }
+    bool FileSentQueued(const std::string& name) override;
+    std::string QueuedPath(const std::string& name) const override;
 
 private:
+    // UploadOne, telling a task sent whose file could not be moved from one not sent.
+    UploadQueue::Sent Send(const std::string& name);
+
     const Settings m_settings;
 };

@@ -109,8 +109,8 @@ public:
     // F5 (command 32819) and the recognition strings are the room screen's: OnSaveSelectedAnswers
     // and GetRecognitionString of the base, which queue no upload task.
     void OnSave();
-    // The save at the end of a run: 1 saved and queued, -2 empty list, -1 no row to send or the
-    // queueing failed (shown already, error empty), -3 the server refused.
+    // The save at the end of a run: 1 saved and queued (tasks that could not be written are named
+    // to the operator), -2 empty list, -1 no row to send, -3 the server refused.
     int SaveScanResults(std::string& error, int& siteFlag);
     void OnBackgroundUpload();
     // Asks about unscanned rows only: 1 go on, -1 abandon.
@@ -118,9 +118,10 @@ public:
     // Moves an image of its batch's backup folder into the batch's error folder with its side
     // file: 1 filed, 0 not (the image stays).
     int FileBackupImageAsError(const std::string& message, const std::string& fileName);
-    // The upload tasks of one save: the batches' error images with the centre on, then one per
-    // examinee; false after telling the operator why (what was written stays queued).
-    bool QueueUploads(const std::vector<std::string>& examinees);
+    // The upload tasks of one save: the batches' error images with the centre on (each batch
+    // registered once), then one per examinee, replacing a task of the examinee still waiting. A
+    // task that cannot be written does not stop the others; one message names them all.
+    void QueueUploads(const std::vector<std::string>& examinees);
 
     // ---- The upload queue ----
     std::vector<std::string> GetPendingUploads() const;
@@ -192,9 +193,8 @@ private:
     // The checks before a save (rights, question, pre-save check, site); false to stop.
     bool BeginSiteSave();
     void ClearAfterSave();
-    // Saves the batch records, queues the rows' tasks and empties the screen; false when the
-    // queueing failed (told, the list stays).
-    bool QueueAndClear(const std::vector<KS>& rows);
+    // Saves the batch records, queues the rows' tasks and empties the screen.
+    void QueueAndClear(const std::vector<KS>& rows);
     // The controls, error and unrecognised lists after a save.
     void ShowListsAfterSave();
     // The site after a save: the first one for site flag 0, else the same one reloaded.

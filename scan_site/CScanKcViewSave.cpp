@@ -10,6 +10,7 @@
 #include "common/DayClock.h"
 #include "common/DtkMapRecord.h"
 #include "common/ImageFolderRules.h"
+#include "common/UploadQueue.h"
 #include "data/WSClient.h"
 #include "platform/files/MoveFile.h"
 #include "platform/ui/UiIds.h"
@@ -19,6 +20,9 @@
 #include "scan_site/SiteBatchRules.h"
 
 #include <fmt/format.h>
+
+#include <set>
+#include <tuple>
 
 using namespace RoomSaveRules;
 
@@ -33,6 +37,13 @@ std::vector<std::string> NumbersOf(const std::vector<KS>& rows) {
 
 bool HasPage(const std::string& progress, char mark) {
     return progress.find(mark) != std::string::npos;
+}
+
+// The batches whose error images were registered with the centre in this run of the program (exam,
+// subject, site, batch): the batch record's mark may not have been written.
+std::set<std::tuple<int, std::string, int, int>>& RegisteredBatches() {
+    static std::set<std::tuple<int, std::string, int, int>> registered;
+    return registered;
 }
 
 } // namespace
@@ -81,12 +92,14 @@ std::vector<std::string> CScanKcView::FilePartialExaminee(int row) {
     return notFiled;
 }
 
-bool CScanKcView::QueueUploads(const std::vector<std::string>& examinees) {
+void CScanKcView::QueueUploads(const std::vector<std::string>& examinees) {
     const int testh = m_user.km.testh;
     const std::string& kmh = m_user.km.kmh;
     CKcUpload task;
-    task.pc = GetDayMillis();
+    task.pc = GetUniqueDayMillis();
     task.savesj = CParam::GetNowText();
+    // Every task that could not be written, named once at the end: the save goes on without it.
+    std::vector<std::string> notQueued;
     if (m_user.center.flag != 0) {
         const int site = SelectedSite();
         for (int r = 0; r < m_batchList.GetItemCount(); ++r) {
@@ -105,40 +118,56 @@ bool CScanKcView::QueueUploads(const std::vector<std::string>& examinees) {
             CPc batch;
             batch.Init(testh, kmh, site, batchNo);
             batch.Load();
-            if (batch.upload_error == 1)
+            if (batch.upload_error == 1 || RegisteredBatches().count({testh, kmh, site, batchNo}) != 0)
                 continue;
             std::string error, token;
             if (WSClient::CentreSaveScanData(error, testh, kmh, site, text, images, token) != 1) {
+                // Not registered: the next save tries these batches again.
                 Message("设置上传错误图片出错:" + error);
-                return false;
+                break;
             }
+            // The centre knows the images now: they are never registered again, even when their
+            // tasks or the batch's mark cannot be written.
+            RegisteredBatches().insert({testh, kmh, site, batchNo});
             for (const std::string& image : images) {
                 CKcUpload centre = task;
                 centre.ksh = fmt::format("{}.{}.{}", image, site, token);
                 centre.fnty = CKcUpload::kCentreTask;
-                if (centre.Save(testh, kmh, CKcUpload::kWaiting) != 1) {
-                    Message("保存上传任务失败");
-                    return false;
-                }
+                if (centre.Save(testh, kmh, CKcUpload::kWaiting) != 1)
+                    notQueued.push_back(image);
             }
             batch.upload_error = 1;
-            if (batch.Save(1) != 1) {
-                // The centre knows the images now; without the mark they would be registered again.
+            if (batch.Save(1) != 1)
                 Message(fmt::format("保存批次{}失败", batchNo));
-                return false;
-            }
         }
     }
+    std::string folder;
+    std::vector<std::string> waiting;
+    try {
+        folder = CKcUpload::GetFolder(testh, kmh, CKcUpload::kWaiting);
+        waiting = CUtils::ListFiles(folder, ".ini");
+    } catch (const std::exception&) {
+    }
+    // One waiting task per examinee: a new task replaces the one still waiting from a save before.
+    UploadQueue::WaitingTasks earlier(folder, waiting, [&](const std::string& name) {
+        CKcUpload queued;
+        if (queued.Load(testh, kmh, name, CKcUpload::kWaiting) != 1 ||
+            queued.fnty != CKcUpload::kExamineeTask)
+            return std::string();
+        return queued.ksh;
+    });
     for (const std::string& ksh : examinees) {
         CKcUpload examinee = task;
         examinee.ksh = ksh;
-        if (examinee.Save(testh, kmh, CKcUpload::kWaiting) != 1) {
-            // The list stays loaded, so that the next save queues this examinee.
-            Message("保存上传任务失败");
-            return false;
-        }
+        if (examinee.Save(testh, kmh, CKcUpload::kWaiting) == 1)
+            earlier.Replace(ksh, examinee.GetFileName() + ".ini");
+        else
+            notQueued.push_back(ksh);
     }
-    return true;
+    // Their results are saved; their images go with a re-queue from the statistics or with F6.
+    if (!notQueued.empty())
+        Message(ImageFolderRules::FailedFilesText("保存上传任务失败,以下考生或错误图片未加入上传队列:",
+                                                  notQueued));
 }
 
 int CScanKcView::CheckUnscannedRows() {
@@ -196,13 +225,11 @@ void CScanKcView::ClearAfterSave() {
         m_roomText.clear();
 }
 
-bool CScanKcView::QueueAndClear(const std::vector<KS>& rows) {
+void CScanKcView::QueueAndClear(const std::vector<KS>& rows) {
     SaveAllBatches();
     UpdateTotalsRow();
-    if (!QueueUploads(NumbersOf(rows)))
-        return false;
+    QueueUploads(NumbersOf(rows));
     ClearAfterSave();
-    return true;
 }
 
 void CScanKcView::ShowListsAfterSave() {
@@ -249,8 +276,7 @@ void CScanKcView::OnSave() {
             }
             Message("保存扫描数据成功!");
         }
-        if (!QueueAndClear(rows))
-            return;
+        QueueAndClear(rows);
         ShowSiteAfterSave(siteFlag);
     }
     ShowListsAfterSave();
@@ -280,8 +306,7 @@ int CScanKcView::SaveScanResults(std::string& error, int& siteFlag) {
         error = RefusedText(result, text);
         return -3;
     }
-    if (!QueueUploads(NumbersOf(rows)))
-        return -1;
+    QueueUploads(NumbersOf(rows));
     SetStatusText("");
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
         m_examineeList.DeleteItem(*it);
@@ -301,8 +326,7 @@ void CScanKcView::OnBackgroundUpload() {
             Message("没有已扫描的考生需要保存");
             return;
         }
-        if (!QueueAndClear(rows))
-            return;
+        QueueAndClear(rows);
         SelectFirstSite();
     }
     ShowListsAfterSave();

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/CIniFile.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,10 +88,12 @@ struct FakeQueue {
             std::erase(waiting, name);
             if (name == "b") {
                 ++failed;
-                return false;
+                return UploadQueue::Sent::No;
             }
-            return true;
+            return UploadQueue::Sent::Filed;
         };
+        p.fileSent = [](const std::string&) { return false; };
+        p.pathOf = [](const std::string& name) { return "/fake/" + name; };
         p.stopRequested = [this] { return stopAfterSleeps >= 0 && sleeps >= stopAfterSleeps; };
         p.sleep = [this](int ms) {
             events.push_back("sleep " + std::to_string(ms));
@@ -127,4 +134,94 @@ TEST(UploadQueue, AStopEndsThePassesAtOnce) {
         EXPECT_EQ(q.sleeps, c.sleeps) << c.stopAfterSleeps;
         EXPECT_EQ(q.reports, c.reports) << c.stopAfterSleeps;
     }
+}
+
+TEST(UploadQueue, AFailedMoveSaysWhy) {
+    EXPECT_EQ(UploadQueue::FailureText(ENOSPC), "磁盘已满");
+    EXPECT_EQ(UploadQueue::FailureText(EDQUOT), "磁盘已满");
+    EXPECT_EQ(UploadQueue::FailureText(EACCES), std::generic_category().message(EACCES));
+
+    // The reason of a write that failed inside the INI writer reaches the mover.
+    TempDir dir;
+    const std::string oldPath = dir.file("old.ini"), newPath = dir.file("new.ini");
+    std::ofstream(oldPath) << "old";
+    struct Task {
+        int uploadzt = 0;
+        std::string uploadsj, errmsg;
+    } task;
+    int moved = 1;
+    {
+        FullDiskSimulation full;
+        moved = UploadQueue::MarkAttempt(task, 1, {}, [&](const Task&) {
+            return UploadQueue::MoveRecord(oldPath, newPath, [&] {
+                CIniFile ini;
+                return UploadQueue::OpenWrite(ini, newPath) &&
+                       ini.WriteString("errmsg", std::string(64, 'x')) == 1 && ini.Close() == 1;
+            });
+        });
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(UploadQueue::LastMoveFailure(), std::generic_category().message(EFBIG));
+    EXPECT_TRUE(fs::exists(oldPath));
+    EXPECT_EQ(task.uploadzt, 0);
+}
+
+// A task the server took whose file stays in the waiting folder is moved again in the next passes,
+// never sent again; its reason is known until it moved.
+TEST(UploadQueue, ATaskSentButNotMovedIsOnlyMovedAgain) {
+    FakeQueue q;
+    q.waiting = {"a", "c"};
+    std::vector<std::string> sent;
+    int moveTries = 0;
+    UploadQueue::Passes p = q.Make();
+    p.upload = [&](const std::string& name) {
+        sent.push_back(name);
+        if (name == "c") {
+            std::erase(q.waiting, name);
+            return UploadQueue::Sent::Filed;
+        }
+        UploadQueue::NoteMoveFailure("磁盘已满");
+        return UploadQueue::Sent::NotFiled;
+    };
+    p.fileSent = [&](const std::string& name) {
+        EXPECT_EQ(name, "a");
+        if (++moveTries < 3) {
+            UploadQueue::NoteMoveFailure(moveTries == 1 ? "磁盘已满" : "Permission denied");
+            EXPECT_EQ(UploadQueue::WaitingNote("/q/a.ini"), "已上传,未能标记完成:磁盘已满");
+            return false;
+        }
+        std::erase(q.waiting, name);
+        return true;
+    };
+    p.pathOf = [](const std::string& name) { return "/q/" + name + ".ini"; };
+    p.stopRequested = [&] { return q.passes > 4; };
+    UploadQueue::RunPasses(p);
+
+    EXPECT_EQ(sent, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(moveTries, 3);
+    // Counted as done in the pass where it moved: [a, c] -> [1] after c, then [1] -> [0] in pass 4.
+    EXPECT_EQ(q.reports, (std::vector<std::string>{"2,4", "0,4", "1,4", "1,4", "1,4", "0,4", "0,4"}));
+    EXPECT_FALSE(UploadQueue::SentNotFiled("/q/a.ini"));
+    EXPECT_EQ(UploadQueue::WaitingNote("/q/a.ini"), "");
+}
+
+TEST(UploadQueue, ANewWaitingTaskReplacesTheEarlierOnesOfItsKey) {
+    TempDir dir;
+    for (const char* name : {"1_A.ini", "2_A.ini", "3_B.ini", "4_x.ini"})
+        std::ofstream(dir.file(name)) << name;
+    UploadQueue::NoteSentNotFiled(dir.file("1_A.ini"), "磁盘已满");
+    // What each file uploads; an unreadable file (empty key) is never replaced.
+    UploadQueue::WaitingTasks earlier(
+        dir.str(), {"1_A.ini", "2_A.ini", "3_B.ini", "4_x.ini"},
+        [](const std::string& name) { return name == "4_x.ini" ? std::string() : name.substr(2, 1); });
+    std::ofstream(dir.file("5_A.ini")) << "new";
+    earlier.Replace("A", "5_A.ini");
+    earlier.Replace("x", "6_x.ini");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.str()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"3_B.ini", "4_x.ini", "5_A.ini"}));
+    // The removed task is no longer known as sent.
+    EXPECT_FALSE(UploadQueue::SentNotFiled(dir.file("1_A.ini")));
 }

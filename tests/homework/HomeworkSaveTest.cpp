@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 class HomeworkSaveTest : public HomeworkTest {
@@ -24,7 +26,7 @@ protected:
     std::string Save(const std::vector<HomeworkSave::Row>& rows,
                      std::vector<std::string>* notQueued = nullptr, bool yes = true) {
         asked.clear();
-        return HomeworkSave::Save(
+        return save.Save(
             "t001", Set(), rows,
             [&](const std::string& q) {
                 asked.push_back(q);
@@ -33,6 +35,7 @@ protected:
             notQueued);
     }
     std::vector<std::string> asked;
+    HomeworkSave save;
 };
 
 const char* const kSaved =
@@ -84,7 +87,10 @@ TEST_F(HomeworkSaveTest, NothingIsSentOrQueuedUnlessTheServerSavedIt) {
     EXPECT_TRUE(Files(CZyUpload::kWaiting).empty());
 }
 
-TEST_F(HomeworkSaveTest, StudentsWhoseTaskCannotBeWrittenAreNamed) {
+// A save whose tasks could not be written names the students; saving them again unchanged only
+// queues them, without sending the scores again. A later save sends again and its tasks replace the
+// ones still waiting: one waiting task per student.
+TEST_F(HomeworkSaveTest, StudentsWhoseTaskCannotBeWrittenAreQueuedOnce) {
     const std::string waiting = Folder(CZyUpload::kWaiting);
     ASSERT_EQ(chmod(waiting.c_str(), 0555), 0);
     std::vector<std::string> notQueued;
@@ -98,8 +104,26 @@ TEST_F(HomeworkSaveTest, StudentsWhoseTaskCannotBeWrittenAreNamed) {
     EXPECT_EQ(notQueued, (std::vector<std::string>{"S01", "S03"}));
     EXPECT_EQ(server->Requests("/savezy").size(), 1u);
 
-    // Saving again queues them.
     EXPECT_EQ(Save(Rows(), &notQueued), kSaved);
     EXPECT_TRUE(notQueued.empty());
-    EXPECT_EQ(Files(CZyUpload::kWaiting).size(), 2u);
+    EXPECT_EQ(server->Requests("/savezy").size(), 1u);
+    const std::vector<std::string> first = Files(CZyUpload::kWaiting);
+    EXPECT_EQ(first.size(), 2u);
+
+    // A changed score is a new save, sent again; its tasks replace the waiting ones.
+    std::vector<HomeworkSave::Row> changed = Rows();
+    changed[0].result = "9,6";
+    EXPECT_EQ(Save(changed), kSaved);
+    EXPECT_EQ(server->Requests("/savezy").size(), 2u);
+    const std::vector<std::string> second = Files(CZyUpload::kWaiting);
+    ASSERT_EQ(second.size(), 2u);
+    std::vector<std::string> students;
+    for (const std::string& name : second) {
+        CZyUpload task;
+        ASSERT_EQ(task.Load(CZyUpload::kWaiting, name), 1);
+        students.push_back(task.ksh);
+        EXPECT_EQ(std::find(first.begin(), first.end(), name), first.end()) << name;
+    }
+    std::sort(students.begin(), students.end());
+    EXPECT_EQ(students, (std::vector<std::string>{"S01", "S03"}));
 }

@@ -44,14 +44,16 @@ TEST_F(ZykUploadTotalDlgTest, TheFailedTasksAreRequeuedAndDeleted) {
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(dlg.m_failedList.GetItemText(0, c), row[static_cast<std::size_t>(c)]) << c;
         EXPECT_EQ(dlg.m_waitingList.GetItemText(0, 4), "9:5:0 2026-6-7");
-        EXPECT_EQ(dlg.m_waitingList.GetItemText(0, 5), "7_02_3_T01_9_9.ini");
+        EXPECT_EQ(dlg.m_waitingList.GetItemText(0, CZykUploadTotalDlg::kWaitingFileColumn),
+                  "7_02_3_T01_9_9.ini");
         Shoot(d, "homework-upload-213");
 
         RequeueFirstTwoFailed(driver, d, dlg.m_failedList, 4);
         EXPECT_EQ(d.GetDlgItemText(1440), "3");
         EXPECT_EQ(d.GetDlgItemText(1441), "3");
         ASSERT_EQ(dlg.m_waitingList.GetItemCount(), 3);
-        EXPECT_EQ(dlg.m_waitingList.GetItemText(0, 5), "7_02_3_T01_1_1.ini");
+        EXPECT_EQ(dlg.m_waitingList.GetItemText(0, CZykUploadTotalDlg::kWaitingFileColumn),
+                  "7_02_3_T01_1_1.ini");
         CZyUpload back;
         ASSERT_EQ(back.Load(CZyUpload::kWaiting, "7_02_3_T01_2_2.ini"), 1);
         EXPECT_EQ(back.uploadzt, CZyUpload::kWaiting);

@@ -156,9 +156,63 @@ TEST_F(KcSaveTest, F4SendsTheCompleteExamineesFilesThePartOneAndQueuesThem) {
     EXPECT_EQ(Tasks().size(), 8u);
 }
 
-TEST_F(KcSaveTest, ATaskThatCannotBeWrittenKeepsTheListForTheNextSave) {
+// The third of five tasks cannot be written (its number cannot name a file): the other four are
+// queued, one message names the third, and the save ends. The empty list sends nothing again; the
+// same examinees scanned and saved again leave one waiting task each.
+TEST_F(KcSaveTest, ATaskThatCannotBeWrittenDoesNotStopTheOthers) {
     AnswerSites(1);
     MakeBatches(1);
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    const auto fill = [&] {
+        FillRows(*view);
+        CSortListCtrl& list = view->ExamineeList();
+        list.SetItemText(2, CScanKcView::kColState, "已完成");
+        list.SetItemText(2, CScanKcView::kColProgress, "1111");
+        list.SetItemText(2, CScanKcView::kColStorageNo, "9000/03");
+    };
+    fill();
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
+    driver.ExpectMessageBox(ui::IDOK, "保存上传任务失败,以下考生或错误图片未加入上传队列:\n9000/03");
+    view->PressButton(1024);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+    EXPECT_TRUE(view->GetDlgItem(1024).IsWindowEnabled());
+    const std::vector<std::string> first = Tasks();
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(server->Requests("/rescansave").size(), 1u);
+
+    // Nothing is left to send.
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    view->PressButton(1024);
+    EXPECT_EQ(server->Requests("/rescansave").size(), 1u);
+    EXPECT_EQ(Tasks(), first);
+
+    // Scanned again: the new tasks replace those still waiting.
+    fill();
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
+    driver.ExpectMessageBox(ui::IDOK, "保存上传任务失败,以下考生或错误图片未加入上传队列:\n9000/03");
+    view->PressButton(1024);
+    const std::vector<std::string> second = Tasks();
+    ASSERT_EQ(second.size(), 4u);
+    std::set<std::string> examinees;
+    for (const std::string& name : second) {
+        CKcUpload task;
+        ASSERT_EQ(task.Load(2026, "01", name, CKcUpload::kWaiting), 1);
+        examinees.insert(task.ksh);
+        EXPECT_EQ(std::find(first.begin(), first.end(), name), first.end()) << name;
+    }
+    EXPECT_EQ(examinees, (std::set<std::string>{"900001", "900002", "900004", "900005"}));
+}
+
+// With the centre on and a queue that cannot be written, the save still ends: the batch's error
+// images were registered, so the next save registers them no more and sends no examinee twice.
+TEST_F(KcSaveTest, AFailedQueueingRegistersAndSendsOnce) {
+    user.center.flag = 1;
+    AnswerSites(1);
+    MakeBatches(1);
+    std::ofstream(CParam::GetBatchErrorDir(2026, "01", 1001, 1) + "/1009_101009_36000000.jpg") << "ERR";
     CScanKcView* view = OpenSite();
     ASSERT_NE(view, nullptr);
     FillRows(*view);
@@ -168,19 +222,23 @@ TEST_F(KcSaveTest, ATaskThatCannotBeWrittenKeepsTheListForTheNextSave) {
         NoPermissionOverride asUser;
         AnswerSaveQuestions();
         driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
-        driver.ExpectMessageBox(ui::IDOK, "保存上传任务失败");
+        driver.ExpectMessageBox(ui::IDOK, "保存上传任务失败,以下考生或错误图片未加入上传队列:\n"
+                                          "1009_101009_36000000.jpg\n900001\n900002\n900004\n900005");
         view->PressButton(1024);
     }
     chmod(waiting.c_str(), 0755);
-    EXPECT_EQ(view->ExamineeList().GetItemCount(), 5);
-    EXPECT_TRUE(Tasks().empty());
-    EXPECT_TRUE(view->GetDlgItem(1024).IsWindowEnabled());
-
-    AnswerSaveQuestions();
-    driver.ExpectMessageBox(ui::IDOK, "保存扫描数据成功!");
-    view->PressButton(1024);
-    EXPECT_EQ(Tasks().size(), 4u);
     EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+    EXPECT_TRUE(Tasks().empty());
+    EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
+    CPc batch;
+    batch.Init(2026, "01", 1001, 1);
+    ASSERT_EQ(batch.Load(), 1);
+    EXPECT_EQ(batch.upload_error, 1);
+
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    view->PressButton(1024);
+    EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
+    EXPECT_EQ(server->Requests("/rescansave").size(), 1u);
 }
 
 TEST_F(KcSaveTest, SaveAfterARunKeepsTheExamineesWithAMissingPage) {
@@ -249,6 +307,14 @@ TEST_F(KcSaveTest, TheStatisticsDialogRequeuesAndDeletes) {
         }
         chmod(failed.c_str(), 0755);
         EXPECT_TRUE(fs::exists(failed + "/3_900003.ini"));
+
+        // A row whose file has gone since the refresh has nothing to re-queue.
+        fs::remove(failed + "/3_900003.ini");
+        dlg.m_failedList.SelectRow(0);
+        driver.ExpectMessageBox(ui::IDYES, "确实要重新上传所选上传失败的学生吗?");
+        driver.ExpectMessageBox(ui::IDOK, "重新上传所选学生成功");
+        d.SendCommand(32855);
+        EXPECT_EQ(dlg.m_failedList.GetItemCount(), 1);
 
         // A centre task goes back by its shown number and batch.
         dlg.m_succeededList.SelectRow(0);

@@ -140,6 +140,8 @@ TEST_F(ZyScanViewUploadTest, ASaveIsUploadedInTheBackgroundAndCountedOnTheButton
 
 TEST_F(ZyScanViewUploadTest, AScreenClosedDuringARequestLeavesItToTheApplication) {
     Queue(40, "S1", "1", CZyUpload::kWaiting);
+    std::ofstream(CParam::GetHomeworkCardDir("02", 12, 1, 3301, 2013, 5, "T15", "S1") + "/S1_1.jpg")
+        << "CARD";
     Queue(41, "S2", "2", CZyUpload::kFailed);
     server->Script("/uploadzyk", held.Hold(peers::Reply().Int(1).Text("")));
     CZyScanView* view = OpenScreen();

@@ -4,6 +4,7 @@
 #include "HomeworkFixture.h"
 
 #include "homework/CZyUploadThread.h"
+#include "homework/CZykUploadTotalDlg.h"
 #include "homework/HomeworkSave.h"
 #include "platform/ui/UiAppWorkers.h"
 #include "platform/ui/UiOwner.h"
@@ -19,8 +20,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -68,11 +71,12 @@ TEST_F(ZyUploadThreadTest, APassSendsTheWaitingTasksAndFilesThem) {
     Queue(1, "S00", CZyUpload::kFailed);
     Queue(10, "S01");
     Queue(11, "S02");
-    Queue(12, "S03"); // no images at all
+    Queue(12, "S03"); // no images at all: nothing to upload
     WriteImage(true, "S01", "S01_1.jpg", "CARD-1");
     WriteImage(true, "S01", "S01_2.jpg", std::string("C2\0\r\n", 5));
     WriteImage(false, "S01", "S01_1_1.jpg", "Q11");
     WriteImage(false, "S01", "notes.txt", "not sent");
+    WriteImage(true, "S02", "S02_1.jpg", "CARD-2");
     server->Script("/uploadzyk", [](const peers::Request& r) {
         auto in = r.fields();
         for (int i = 0; i < 7; ++i)
@@ -82,13 +86,13 @@ TEST_F(ZyUploadThreadTest, APassSendsTheWaitingTasksAndFilesThem) {
     });
 
     // The first pass and the counts at the start of the next.
-    const std::vector<std::string> statuses = RunUntilReports(4);
-    ASSERT_GE(statuses.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 4),
-              (std::vector<std::string>{"[3, 1]", "[2, 1]", "[0, 1]", "[0, 2]"}));
+    const std::vector<std::string> statuses = RunUntilReports(3);
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 3),
+              (std::vector<std::string>{"[3, 1]", "[2, 1]", "[0, 3]"}));
 
     const auto uploads = server->Requests("/uploadzyk");
-    ASSERT_GE(uploads.size(), 3u);
+    ASSERT_EQ(uploads.size(), 2u);
     auto in = uploads[0].fields();
     EXPECT_EQ(in->Int(), 44);
     EXPECT_EQ(in->Int(), 12);
@@ -107,40 +111,89 @@ TEST_F(ZyUploadThreadTest, APassSendsTheWaitingTasksAndFilesThem) {
     EXPECT_EQ(Str(files[1].second), std::string("C2\0\r\n", 5));
     EXPECT_EQ(files[2].first, "cqk:S01_1_1.jpg");
     EXPECT_EQ(Str(files[2].second), "Q11");
-    // A student without images is sent all the same.
-    auto empty = uploads[2].fields();
-    for (int i = 0; i < 7; ++i)
-        empty->Text();
-    EXPECT_EQ(empty->Text(), "S03");
-    EXPECT_EQ(empty->Int(), 0);
 
     EXPECT_TRUE(Files(CZyUpload::kWaiting).empty());
     CZyUpload failed;
     ASSERT_EQ(failed.Load(CZyUpload::kFailed, "7_02_3_T01_11_11"), 1);
     EXPECT_EQ(failed.errmsg, "学生不存在请核对");
+    // A student without images is not taken as uploaded.
+    CZyUpload empty;
+    ASSERT_EQ(empty.Load(CZyUpload::kFailed, "7_02_3_T01_12_12"), 1);
+    EXPECT_EQ(empty.errmsg, "图片不存在");
+    EXPECT_EQ(empty.uploadzt, CZyUpload::kFailed);
     const std::string done = root + "/upload/success/5/12/7/02/3/T01/";
     EXPECT_TRUE(fs::exists(done + "7_02_3_T01_10_10.ini"));
-    EXPECT_TRUE(fs::exists(done + "7_02_3_T01_12_12.ini"));
+    EXPECT_FALSE(fs::exists(done + "7_02_3_T01_12_12.ini"));
 }
 
+// Fields that cannot name the student's folders, or cannot be a class or seat at all, fail the task
+// with their reason before any image is read or anything is sent.
 TEST_F(ZyUploadThreadTest, ACraftedTaskFailsWithoutAnyFileBeingRead) {
     // Beside the folder that a set number "../x" would name.
     WriteImage(true, "S01", "S01_1.jpg", "SECRET");
-    std::ofstream(Folder(CZyUpload::kWaiting) + "/crafted.ini", std::ios::binary)
-        << "[Upload]\r\npc=1\r\nxdh=5\r\nsxh=44\r\nxxh=12\r\nnjh=7\r\nkmh=02\r\nbjh=3\r\nlx=kwzy\r\n"
-           "tth=../x\r\nzwh=1\r\nksh=S01\r\nzyknum=1\r\nsavesj=\r\nuploadsj=\r\nuploadzt=0\r\nerrmsg=\r\n";
-    CZyUploadThread thread(nullptr);
-    std::string error;
-    EXPECT_EQ(thread.UploadTask(error, "crafted.ini"), 0);
-    EXPECT_NE(error.find("套题号"), std::string::npos) << error;
+    struct Case {
+        const char* file;
+        const char* bjh;
+        const char* tth;
+        const char* zwh;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"crafted", "3", "../x", "1", "套题号"}, Case{"class", "-5", "T01", "1", "班级号无效:-5"},
+          Case{"seat", "3", "T01", "1/2", "座位号无效:1/2"}}) {
+        std::ofstream(Folder(CZyUpload::kWaiting) + "/" + c.file + ".ini", std::ios::binary) << fmt::format(
+            "[Upload]\r\npc=1\r\nxdh=5\r\nsxh=44\r\nxxh=12\r\nnjh=7\r\nkmh=02\r\nbjh={}\r\nlx=kwzy\r\n"
+            "tth={}\r\nzwh={}\r\nksh=S01\r\nzyknum=1\r\nsavesj=\r\nuploadsj=\r\nuploadzt=0\r\nerrmsg=\r\n",
+            c.bjh, c.tth, c.zwh);
+        CZyUploadThread thread(nullptr);
+        std::string error;
+        EXPECT_EQ(thread.UploadTask(error, std::string(c.file) + ".ini"), 0) << c.file;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        CZyUpload failed;
+        ASSERT_EQ(failed.Load(CZyUpload::kFailed, c.file), 1) << c.file;
+        EXPECT_EQ(failed.errmsg, error);
+    }
     EXPECT_TRUE(server->Requests("/uploadzyk").empty());
-    CZyUpload failed;
-    ASSERT_EQ(failed.Load(CZyUpload::kFailed, "crafted"), 1);
-    EXPECT_EQ(failed.errmsg, error);
     EXPECT_TRUE(Files(CZyUpload::kWaiting).empty());
 
+    CZyUploadThread thread(nullptr);
+    std::string error;
     EXPECT_EQ(thread.UploadTask(error, "gone.ini"), 0);
     EXPECT_EQ(error, "加载上传任务失败");
+}
+
+// With the set's success folder unwritable, a card taken by the server is sent once in four passes:
+// the task waits with the reason in the statistics, and moves once the folder can be written.
+TEST_F(ZyUploadThreadTest, ACardSentButNotFiledIsNotSentAgain) {
+    Queue(30, "S01");
+    WriteImage(true, "S01", "S01_1.jpg", "CARD");
+    const std::string success = CParam::GetHomeworkUploadSuccessDir(Set());
+    ASSERT_EQ(chmod(success.c_str(), 0555), 0);
+    // The thread keeps the lowered rights of the thread that starts it.
+    const auto start = [](CZyUploadThread::Status status) {
+        NoPermissionOverride asUser;
+        return CZyUploadThread::Start(std::move(status));
+    };
+    const std::vector<std::string> statuses = ::RunUntilReports(start, 5);
+    EXPECT_EQ(statuses[3], "[1, 0]");
+    EXPECT_EQ(server->Requests("/uploadzyk").size(), 1u);
+    EXPECT_EQ(Files(CZyUpload::kWaiting), std::vector<std::string>{"7_02_3_T01_30_30.ini"});
+
+    CZykUploadTotalDlg dlg(nullptr);
+    driver.ExpectDialog(CZykUploadTotalDlg::IDD, [&](ui::UiDialog& d) {
+        ASSERT_EQ(dlg.m_waitingList.GetItemCount(), 1);
+        EXPECT_EQ(dlg.m_waitingList.GetItemText(0, CZykUploadTotalDlg::kWaitingNoteColumn),
+                  "已上传,未能标记完成:" + std::generic_category().message(EACCES));
+        Shoot(d, "homework-upload-213-not-filed");
+        d.PressButton(ui::IDCANCEL);
+    });
+    dlg.DoModal();
+
+    chmod(success.c_str(), 0755);
+    RunUntilReports(2);
+    EXPECT_EQ(server->Requests("/uploadzyk").size(), 1u);
+    EXPECT_TRUE(Files(CZyUpload::kWaiting).empty());
+    EXPECT_TRUE(fs::exists(success + "/7_02_3_T01_30_30.ini"));
 }
 
 TEST_F(ZyUploadThreadTest, AnImageThatCannotBeReadLeavesTheTaskWaiting) {
@@ -179,6 +232,8 @@ TEST_F(ZyUploadThreadTest, AStopDuringThePauseEndsTheThreadWithinAStep) {
 TEST_F(ZyUploadThreadTest, AScreenClosedDuringARequestLeavesItToTheApplication) {
     Queue(40, "S01");
     Queue(41, "S02");
+    WriteImage(true, "S01", "S01_1.jpg", "CARD");
+    WriteImage(true, "S02", "S02_1.jpg", "CARD");
     server->Script("/uploadzyk", held.Hold(peers::Reply().Int(1).Text("")));
     // The screen's button, shown by posts for the screen as owner.
     auto* screen = new QLabel();
@@ -217,11 +272,13 @@ TEST_F(ZyUploadThreadTest, TheDemoServerTakesASaveAndItsUploads) {
         << error;
     WriteImage(true, "S01", "S01_1.jpg", "CARD");
     WriteImage(false, "S01", "S01_1_1.jpg", "Q");
+    WriteImage(true, "S02", "S02_1.jpg", "CARD");
     const std::vector<HomeworkSave::Row> rows{{"1", "S01", "1", "扫描完成", "", "8"},
                                               {"2", "S02", "1", "扫描完成", "", "6"}};
-    EXPECT_EQ(HomeworkSave::Save("t001", Set(), rows, [](const std::string&) { return true; })
-                  .rfind("作业保存成功！", 0),
-              0u);
+    HomeworkSave save;
+    EXPECT_EQ(
+        save.Save("t001", Set(), rows, [](const std::string&) { return true; }).rfind("作业保存成功！", 0),
+        0u);
 
     std::atomic<int> waiting{-1};
     auto thread = CZyUploadThread::Start([&](int w, int) { waiting = w; });

@@ -7,13 +7,19 @@
 #include "platform/ui/UiWorker.h"
 #include "scan_site/CKcUpload.h"
 #include "scan_site/CKcUploadThread.h"
+#include "scan_site/CKcUploadTotalDlg.h"
+#include "tests/app/ReadOnlyFolder.h"
 #include "tests/app/UploadThreadReports.h"
 #include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/HeldReplies.h"
 #include "tests/peers/server/ServletScripts.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -147,6 +153,81 @@ TEST_F(KcUploadThreadTest, CentreTasksSendTheImageOfTheirBatchOnly) {
     CKcUpload gone;
     ASSERT_EQ(gone.Load(2026, "01", "23_1005_101009_36000000", CKcUpload::kFailed), 1);
     EXPECT_NE(gone.errmsg.find("不存在"), std::string::npos) << gone.errmsg;
+}
+
+// With "success" unwritable, an examinee task and a centre task taken by the server are each sent
+// once in four passes: they wait, with the reason in the statistics, and move once it can be written.
+TEST_F(KcUploadThreadTest, ATaskSentButNotFiledIsNotSentAgain) {
+    WriteImage("900001", 1, "P1");
+    Queue(50, "900001");
+    const std::string image = "1005_101003_36000000.jpg";
+    std::ofstream(CParam::GetBatchErrorDir(2026, "01", 1001, 1) + "/" + image, std::ios::binary) << "ERR";
+    Queue(51, image + ".1001.tok", CKcUpload::kWaiting, CKcUpload::kCentreTask);
+    const std::string success = Folder(CKcUpload::kSucceeded);
+    ASSERT_EQ(chmod(success.c_str(), 0555), 0);
+    // The thread keeps the lowered rights of the thread that starts it.
+    const auto start = [](CKcUploadThread::Status status) {
+        NoPermissionOverride asUser;
+        return CKcUploadThread::Start(Settings(), std::move(status));
+    };
+    const std::vector<std::string> statuses = ::RunUntilReports(start, 5);
+    EXPECT_EQ(statuses[3], "[2, 0]");
+    EXPECT_EQ(server->Requests("/suploadksdtk").size(), 1u);
+    EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
+    EXPECT_EQ(Tasks(CKcUpload::kWaiting), 2u);
+
+    CKcUploadTotalDlg dlg(nullptr);
+    dlg.m_testh = 2026;
+    dlg.m_kmh = "01";
+    driver.ExpectDialog(CKcUploadTotalDlg::IDD, [&](ui::UiDialog& d) {
+        ASSERT_EQ(dlg.m_waitingList.GetItemCount(), 2);
+        for (int row : {0, 1})
+            EXPECT_EQ(dlg.m_waitingList.GetItemText(row, 3),
+                      "已上传,未能标记完成:" + std::generic_category().message(EACCES));
+        Shoot(d, "site-upload-204-not-filed");
+        d.PressButton(1033);
+    });
+    dlg.DoModal();
+
+    chmod(success.c_str(), 0755);
+    RunUntilReports(2);
+    EXPECT_EQ(server->Requests("/suploadksdtk").size(), 1u);
+    EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
+    EXPECT_EQ(Tasks(CKcUpload::kWaiting), 0u);
+    EXPECT_EQ(Tasks(CKcUpload::kSucceeded), 2u);
+}
+
+// Task files that are empty, cut short or not a task at all fail with their reason, without a
+// request, and can be deleted from the failed list.
+TEST_F(KcUploadThreadTest, DamagedTaskFilesFailWithTheirReason) {
+    const std::string waiting = Folder(CKcUpload::kWaiting);
+    std::ofstream(waiting + "/60_empty.ini");
+    std::ofstream(waiting + "/61_900001.ini", std::ios::binary) << "[Upload]\r\npc=61\r\nks";
+    std::ofstream(waiting + "/junk.ini", std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe=", 13);
+    const std::vector<std::string> statuses = RunUntilReports(2);
+    EXPECT_EQ(statuses[1], "[0, 3]");
+    EXPECT_TRUE(server->Requests("/suploadksdtk").empty());
+    EXPECT_TRUE(server->Requests("/syxxcenter").empty());
+    for (const char* name : {"60_empty", "61_900001", "junk"}) {
+        CKcUpload failed;
+        ASSERT_EQ(failed.Load(2026, "01", name, CKcUpload::kFailed), 1) << name;
+        EXPECT_EQ(failed.errmsg.rfind("上传任务文件已损坏", 0), 0u) << failed.errmsg;
+    }
+
+    CKcUploadTotalDlg dlg(nullptr);
+    dlg.m_testh = 2026;
+    dlg.m_kmh = "01";
+    driver.ExpectDialog(CKcUploadTotalDlg::IDD, [&](ui::UiDialog& d) {
+        ASSERT_EQ(dlg.m_failedList.GetItemCount(), 3);
+        EXPECT_EQ(dlg.m_failedList.GetItemText(0, 0), "60_empty");
+        driver.ExpectMessageBox(ui::IDYES, "确实要删除全部上传失败的学生吗?");
+        driver.ExpectMessageBox(ui::IDOK, "删除成功");
+        d.SendCommand(32870);
+        EXPECT_EQ(d.GetDlgItemText(1416), "0");
+        d.PressButton(1033);
+    });
+    dlg.DoModal();
 }
 
 TEST_F(KcUploadThreadTest, AServerTextWithALineBreakIsStoredOnOneLine) {
