@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,24 @@ bool ParseImageNumbers(const std::string& name, int& a, int& b, int& c) {
     b = n[1];
     c = n[2];
     return true;
+}
+
+std::string FreeImageName(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    if (!fs::exists(fs::path(folder) / name, ec) && !ec)
+        return name;
+    int a = 0, b = 0, c = 0;
+    if (!ParseImageNumbers(name, a, b, c))
+        return {};
+    const auto dot = name.find('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    // The third number is the run's start time: a few steps on it never meet another run's pages.
+    for (int step = 1; step <= 1000 && c < std::numeric_limits<int>::max() - step; ++step) {
+        std::string other = fmt::format("{}_{}_{}{}", a, b, c + step, ext);
+        if (!fs::exists(fs::path(folder) / other, ec) && !ec)
+            return other;
+    }
+    return {};
 }
 
 std::string OneLine(std::string message) {

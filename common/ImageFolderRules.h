@@ -25,6 +25,11 @@ std::string OneLine(std::string message);
 // stamp, or the partner's counters would fall below 0.
 std::optional<std::string> PartnerImageName(const std::string& name, const std::string& ext);
 
+// name when folder holds no file of that name, else the name with its third number raised until
+// it names none, so that a page filed into another folder never replaces one there. Empty when
+// no free name is found (a taken name that carries no numbers).
+std::string FreeImageName(const std::string& folder, const std::string& name);
+
 // The side file of an image: beside it, named after the image's name up to its first "." with
 // ".ini". Only the file name is cut, so a "." in a folder name never leads to another file.
 std::string SideFileOf(const std::string& imagePath);

@@ -138,6 +138,10 @@ protected:
     std::string SetRoot(int set) const override;
     bool PlaceChosenOrTell() override;
     const char* PlaceWord() const override { return "试室"; }
+    // Pages filed before a room was loaded lie in room 0's error folder.
+    std::string UnplacedErrorFolder() const override;
+    bool ListsUnplacedPages() const override;
+    bool PlaceUnplacedPage(const std::string& name, int& set, std::string& placedName) override;
     void RunRecognitionDialog(int allRows) override;
     bool ExtractionTarget(int& set, int& first, int& second) override;
     void RowsCleared() override;

@@ -1,5 +1,6 @@
 // The room's one folder set of the image lists: the room's "scan", "error" and "backup" folders
-// once a room is loaded (its "error" folder also before, for pages filed under room 0).
+// once a room is loaded (its "error" folder also before, for pages filed under room 0). While a
+// room is loaded its error list also shows room 0's pages, which are filed into the room.
 #include "scan_room/CScanView.h"
 
 #include "common/CParam.h"
@@ -14,6 +15,21 @@ std::string CScanView::SetFolder(PageFolder kind, int) {
 
 std::string CScanView::SetRoot(int) const {
     return CParam::GetRoomDir(m_user.km.testh, m_user.km.kmh, CUtils::ToInt(GetRoomNoText()));
+}
+
+std::string CScanView::UnplacedErrorFolder() const {
+    return CParam::GetRoomErrorDir(m_user.km.testh, m_user.km.kmh, 0);
+}
+
+bool CScanView::ListsUnplacedPages() const {
+    // Without a room the room's own set is room 0 already.
+    return std::atoi(GetRoomNoText().c_str()) != 0;
+}
+
+bool CScanView::PlaceUnplacedPage(const std::string& name, int& set, std::string& placedName) {
+    set = 0;
+    placedName = name;
+    return true;
 }
 
 bool CScanView::PlaceChosenOrTell() {

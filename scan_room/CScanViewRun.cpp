@@ -5,7 +5,6 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
-#include "common/ImageFolderRules.h"
 #include "image/CGxImage.h"
 #include "review/COmrDialog.h"
 #include "review/StopCorrection.h"
@@ -15,28 +14,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-
-namespace {
-
-// The pages of the run that started at runStart which failed before any room was loaded: they
-// lie in room 0's error folder. The count and the folder.
-std::pair<int, std::string> PagesWithoutRoom(int testh, const std::string& kmh, int runStart) {
-    std::string folder;
-    try {
-        folder = CParam::GetRoomErrorDir(testh, kmh, 0);
-    } catch (const std::exception&) {
-        return {0, {}};
-    }
-    int count = 0;
-    for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get())) {
-        int room = 0, run = 0, start = 0;
-        if (ImageFolderRules::ParseImageNumbers(name, room, run, start) && start == runStart)
-            ++count;
-    }
-    return {count, folder};
-}
-
-} // namespace
 
 void CScanView::OnScan() {
     // A new run chosen at the end of a run starts here again rather than inside the run before.
@@ -54,7 +31,8 @@ void CScanView::OnScan() {
         const std::int64_t elapsed = GetSteadyMillis() - started;
         RefreshErrorList();
         EnableScanControls(true);
-        const auto [withoutRoom, noRoomFolder] = PagesWithoutRoom(m_user.km.testh, m_user.km.kmh, m_runStart);
+        std::string noRoomFolder;
+        const int withoutRoom = UnplacedPagesOfRun(m_runStart, noRoomFolder);
         std::string endText = fmt::format("扫描结束!试室已扫页数:{},当次扫描页数:{}", m_roomCounter - 1000,
                                           m_runCounter - 1000);
         if (withoutRoom > 0)
@@ -75,10 +53,9 @@ void CScanView::OnScan() {
             missing += static_cast<int>(std::count(progress.begin(), progress.end(), '0'));
         }
         CBatscanComfirmDlg dlg(Widget());
-        // Without a room the error list already shows room 0's pages.
-        const int errors = m_errorList.GetItemCount() + (CUtils::ToInt(m_roomText) != 0 ? withoutRoom : 0);
+        // The error list shows room 0's pages too, with a room loaded or without.
         dlg.SetSummary(CUtils::ToInt(m_roomText), images, RoomBatchRules::PagesPerMinute(images, elapsed),
-                       errors, missing, unrecognised);
+                       m_errorList.GetItemCount(), missing, unrecognised);
         dlg.DoModal();
         std::string error;
         switch (dlg.m_nChoice) {

@@ -119,6 +119,13 @@ int CScanView::CheckUnscannedRows() {
     m_singleSheet = 0;
     if (m_user.lb == 9)
         return 1;
+    // Pages that failed before the room was loaded may be this room's examinees': the operator
+    // hears of them before any examinee is taken as absent.
+    if (const int waiting = UnplacedPagesWaiting();
+        waiting > 0 &&
+        Ask(fmt::format("试室0还有{}张识别错误的试卷没有处理,其中可能有本试室考生的试卷!\n要继续保存吗?",
+                        waiting)) != ui::IDYES)
+        return -1;
     const bool groups = PageHasFields("") != 0;
     // Entries of this check join the screen's only when the whole check went through.
     std::vector<CScanLog> made;

@@ -257,6 +257,20 @@ protected:
     virtual std::string SetFolder(PageFolder kind, int set) = 0;
     // The set an image of the lists lies in: the set of its row, else what its name tells.
     virtual int SetOfImage(const std::string& /*name*/) const { return 0; }
+
+    // ---- Hooks: pages filed before the room (or site) of their run was known ----
+    // The set of the error list's rows of those pages: the error folder of room 0, or of the
+    // site-less batch 0. It has no other folder.
+    static constexpr int kUnplacedSet = -9999;
+    // Their error folder. Throws (std::exception) when it cannot be named.
+    virtual std::string UnplacedErrorFolder() const = 0;
+    // Whether the error list shows them besides the place's own: once a room (or site) is chosen
+    // that they can be filed into, and the list shows the whole place.
+    virtual bool ListsUnplacedPages() const = 0;
+    // The set and name under which such a page is filed once it is accepted by hand: the loaded
+    // room, or the site's current batch with the batch's numbers in the name. false after telling
+    // the operator why there is none.
+    virtual bool PlaceUnplacedPage(const std::string& name, int& set, std::string& placedName) = 0;
     // The folder that holds a set's "over" and "log" copies. Throws (std::exception).
     virtual std::string SetRoot(int set) const = 0;
     // Reads the controls; false after telling the operator that no room (or site) is chosen.
@@ -364,6 +378,14 @@ protected:
     // ---- Helpers of the lists and commands ----
     // The folder of kind that list row was listed from; empty after the reason was shown.
     std::string RowFolder(PageFolder kind, const CSortListCtrl& list, int row);
+    // SetFolder, with the unplaced pages' error folder for kUnplacedSet.
+    std::string FolderOfSet(PageFolder kind, int set);
+    // The pages that wait in the unplaced error folder while the list shows them besides the
+    // place's own (0 otherwise).
+    int UnplacedPagesWaiting() const;
+    // The pages of the run started at runStart that went to the unplaced error folder, and the
+    // folder (empty when it cannot be named).
+    int UnplacedPagesOfRun(int runStart, std::string& folder) const;
     // Removes the listed images of the selected (or all) rows, an error image with its side
     // file, each from the folder its row was listed from, after the question; false when nothing
     // was asked or a removal failed (shown; the rest is left).
@@ -451,9 +473,13 @@ protected:
 
 private:
     void ProcessErrorImages(bool all);
-    // Loads one error image and processes it by hand; the page's result, -1 when it does not load.
-    // The walk moves an accepted image on.
-    int ProcessErrorImage(const std::string& folder, const std::string& name, int number);
+    // Loads one error image and processes it by hand under the name it is filed with once
+    // accepted; the page's result, -1 when it does not load. The walk moves an accepted image on.
+    int ProcessErrorImage(const std::string& folder, const std::string& name, const std::string& filedName,
+                          int number);
+    // Moves an image into the "backup" folder of set under name, its side file removed once it
+    // is there; false when the image stays where it was.
+    bool MoveIntoBackup(const std::string& imagePath, int set, const std::string& name);
     // The numbers, source and file of the page being processed.
     struct PageRef {
         int roomPageNo;

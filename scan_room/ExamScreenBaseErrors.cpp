@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -108,13 +109,37 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
     // The names and their folders are taken first: processing a page refills the list, and the
     // first accepted page may load the room that the pages then go to.
     std::vector<StoredPageWalk::Page> pages;
+    std::map<std::string, int> setOfFolder;
     for (int r : rows) {
-        const std::string name = m_errorList.GetItemText(r, 2);
-        const std::string folder = PageFolderOrTell(PageFolder::Error, name);
+        const std::string folder = RowFolder(PageFolder::Error, m_errorList, r);
         if (folder.empty())
             break;
-        pages.push_back({folder, name});
+        setOfFolder[folder] = static_cast<int>(m_errorList.GetItemData(r));
+        pages.push_back({folder, m_errorList.GetItemText(r, 2)});
     }
+    // Where a page goes once accepted: its own set under its own name, or, for a page filed
+    // before its room (or site) was known, the place's set under a name that is free there. Taken
+    // when the page comes up, after the pages before it may have loaded the room.
+    struct FiledAs {
+        int set = 0;
+        std::string name; // empty: the page cannot be filed, and is left as it is
+    };
+    std::map<std::string, FiledAs> filedAs;
+    auto placeOf = [&](const StoredPageWalk::Page& page) -> const FiledAs& {
+        const std::string path = page.folder + "/" + page.name;
+        if (auto it = filedAs.find(path); it != filedAs.end())
+            return it->second;
+        FiledAs to{setOfFolder[page.folder], page.name};
+        if (to.set == kUnplacedSet) {
+            std::string name;
+            const std::string backup =
+                PlaceUnplacedPage(page.name, to.set, name) ? FolderOfSet(PageFolder::Backup, to.set) : "";
+            to.name = backup.empty() ? std::string() : ImageFolderRules::FreeImageName(backup, name);
+            if (!backup.empty() && to.name.empty())
+                Message(fmt::format("图片{}在{}中没有可用的文件名", page.name, backup));
+        }
+        return filedAs.emplace(path, to).first->second;
+    };
     StoredPageWalk::Steps steps;
     steps.end = [this, deferErrors] {
         RefreshErrorList();
@@ -128,11 +153,13 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
                 m_errorList.EnsureVisible(r);
             }
     };
-    steps.process = [this](const StoredPageWalk::Page& page, int side) {
-        return ProcessErrorImage(page.folder, page.name, side);
+    steps.process = [this, &placeOf](const StoredPageWalk::Page& page, int side) {
+        const FiledAs& to = placeOf(page);
+        return to.name.empty() ? -1 : ProcessErrorImage(page.folder, page.name, to.name, side);
     };
-    steps.accepted = [this](const StoredPageWalk::Page& page) {
-        MoveToBackup(page.folder + "/" + page.name);
+    steps.accepted = [this, &placeOf](const StoredPageWalk::Page& page) {
+        const FiledAs& to = placeOf(page);
+        MoveIntoBackup(page.folder + "/" + page.name, to.set, to.name);
         return true;
     };
     steps.otherSideDue = [this] {
@@ -143,7 +170,8 @@ void ExamScreenBase::ProcessErrorImages(bool all) {
     StoredPageWalk::Run(pages, CParam::TYPE.get(), g_stopCorrection, steps);
 }
 
-int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::string& name, int number) {
+int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::string& name,
+                                      const std::string& filedName, int number) {
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
@@ -152,5 +180,5 @@ int ExamScreenBase::ProcessErrorImage(const std::string& folder, const std::stri
     if (m_image.LoadImageFile(path) < 1)
         return -1;
     m_image.DisplayImage(1);
-    return ProcessPage(0, number, number, kModeByHand, name);
+    return ProcessPage(0, number, number, kModeByHand, filedName);
 }

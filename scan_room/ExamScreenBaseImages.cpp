@@ -23,7 +23,46 @@
 using namespace ImageFolderRules;
 
 std::string ExamScreenBase::RowFolder(PageFolder kind, const CSortListCtrl& list, int row) {
-    return SetFolder(kind, static_cast<int>(list.GetItemData(row)));
+    return FolderOfSet(kind, static_cast<int>(list.GetItemData(row)));
+}
+
+std::string ExamScreenBase::FolderOfSet(PageFolder kind, int set) {
+    if (set != kUnplacedSet)
+        return SetFolder(kind, set);
+    if (kind != PageFolder::Error)
+        return {};
+    try {
+        return UnplacedErrorFolder();
+    } catch (const std::exception& e) {
+        Message(e.what());
+        return {};
+    }
+}
+
+int ExamScreenBase::UnplacedPagesWaiting() const {
+    if (!ListsUnplacedPages())
+        return 0;
+    try {
+        return static_cast<int>(CUtils::ListFiles(UnplacedErrorFolder(), CParam::TYPE.get()).size());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int ExamScreenBase::UnplacedPagesOfRun(int runStart, std::string& folder) const {
+    try {
+        folder = UnplacedErrorFolder();
+    } catch (const std::exception&) {
+        folder.clear();
+        return 0;
+    }
+    int count = 0;
+    for (const std::string& name : CUtils::ListFiles(folder, CParam::TYPE.get())) {
+        int first = 0, second = 0, start = 0;
+        if (ParseImageNumbers(name, first, second, start) && start == runStart)
+            ++count;
+    }
+    return count;
 }
 
 bool ExamScreenBase::RemoveListedFile(const std::string& path) {
@@ -73,8 +112,13 @@ bool ExamScreenBase::DeleteListedImages(CSortListCtrl& list, int nameColumn, Pag
 
 void ExamScreenBase::RefreshErrorList() {
     m_errorList.DeleteAllItems();
-    for (int set : ListedSets()) {
-        const std::string folder = SetFolder(PageFolder::Error, set);
+    // Pages filed before their room (or site) was known come after the place's own, each row
+    // with its folder, so that they can be processed into the place.
+    std::vector<int> sets = ListedSets();
+    if (ListsUnplacedPages())
+        sets.push_back(kUnplacedSet);
+    for (int set : sets) {
+        const std::string folder = FolderOfSet(PageFolder::Error, set);
         if (folder.empty())
             continue;
         std::vector<std::string> names = CUtils::ListFiles(folder, CParam::TYPE.get());
@@ -308,7 +352,11 @@ void ExamScreenBase::OnExtractExamineeImages() {
 
 bool ExamScreenBase::MoveToBackup(const std::string& imagePath) {
     const std::string name = CUtils::GetFileNameOfPath(imagePath);
-    const std::string backup = SetFolder(PageFolder::Backup, SetOfImage(name));
+    return MoveIntoBackup(imagePath, SetOfImage(name), name);
+}
+
+bool ExamScreenBase::MoveIntoBackup(const std::string& imagePath, int set, const std::string& name) {
+    const std::string backup = FolderOfSet(PageFolder::Backup, set);
     if (backup.empty() || !moveFile(imagePath, backup + "/" + name))
         return false;
     // The side file goes only with its image: an image that stays keeps its row and message.

@@ -54,9 +54,13 @@ public:
     void SelectFirstSite();
     void RefreshSiteStatistics();
     void ReloadBatches();
-    // Appends a batch row, before the totals row; its index.
+    // Appends a batch row below the others; its index.
     int AddBatchRow(const CPc& batch);
-    int FindBatchRow(int batch) const;
+    // The row of a batch, the selected row first; a row found by search is selected and shown.
+    // -1 when there is none.
+    int FindBatchRow(int batch);
+    // The totals row "合计", at the top of the list, with the sums of the other rows; made there
+    // when it is missing and a site is chosen.
     void UpdateTotalsRow();
     // The batch of row r with its images and error images counted again into columns 1 and 2 (the
     // other texts from the row); batch number -1 for the totals row.
@@ -69,6 +73,9 @@ public:
     // The batches the image lists and their commands work on: the chosen one, else every batch of
     // the list in list order.
     std::vector<int> GetBatchesToShow() const;
+    // The batch the site's pages go to when no run names one: the chosen batch, else the last one
+    // of the list; -1 when the list has none.
+    int CurrentBatch() const;
     void OnBatchListClick(int row);
     void OnDeleteSelectedBatch();
     void OnDeleteAllBatches();
@@ -148,8 +155,6 @@ public:
     CSortListCtrl& BatchList() { return m_batchList; }
     CSortListCtrl& StatisticsList() { return m_statisticsList; }
     const std::vector<Kc>& Sites() const { return m_sites; }
-    // Pages filed before the site of the run was known (batch 0), by name.
-    const std::vector<std::string>& PagesWithoutSite() const { return m_pagesWithoutSite; }
 
 protected:
     void OnInitialUpdate() override;
@@ -175,6 +180,11 @@ protected:
     std::string SetFolder(PageFolder kind, int set) override;
     std::string SetRoot(int set) const override;
     int SetOfImage(const std::string& name) const override { return ListedBatchOf(name); }
+    // Pages filed before the site of their run was known lie in the site-less batch 0; they are
+    // listed with every batch of a chosen site and filed into its current batch.
+    std::string UnplacedErrorFolder() const override;
+    bool ListsUnplacedPages() const override;
+    bool PlaceUnplacedPage(const std::string& name, int& set, std::string& placedName) override;
     bool PlaceChosenOrTell() override;
     const char* PlaceWord() const override { return "考场"; }
     void RunRecognitionDialog(int allRows) override;
@@ -206,6 +216,14 @@ private:
     void LoadSubjects();
     // Starts the next batch of the chosen site and selects its row; false after showing why.
     bool OpenNewBatch();
+    // Makes row the only selected row of the batch list, and shows it.
+    void ShowBatchRow(int row);
+    // Starts the next batch of the chosen site with its row at the bottom; the row, -1 after
+    // showing why there is none.
+    int AddNewBatch();
+    // The end-of-run save left the site: the pages of the rows it did not send are filed as error
+    // images first, as F4 files them. false when a page could not be filed (told).
+    bool FileUnsentRows();
     // The folder of kind of a batch of the chosen site. Throws (std::exception).
     std::string BatchFolder(PageFolder kind, int batch) const;
     // The batch a page of the road is filed in: the page's own, else the selected one.
@@ -222,6 +240,5 @@ private:
     int m_selectedBatch = -1;
     int m_pagesOfRun = 0; // pages received in the run, dropped blank backs included
     int m_pageBatch = -1; // the batch of the page on the road, -1 when it has none
-    std::vector<std::string> m_pagesWithoutSite;
     std::shared_ptr<CKcUploadThread> m_uploadThread;
 };

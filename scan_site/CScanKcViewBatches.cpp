@@ -66,7 +66,6 @@ void CScanKcView::ReloadBatches() {
     m_selectedBatch = -1;
     const int site = SelectedSite();
     if (site != CReviewOwner::kNoSite) {
-        m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
         for (const CPc& batch : CPc::LoadAll(m_user.km.testh, m_user.km.kmh, site))
             AddBatchRow(batch);
         UpdateTotalsRow();
@@ -76,22 +75,40 @@ void CScanKcView::ReloadBatches() {
 }
 
 int CScanKcView::AddBatchRow(const CPc& batch) {
-    int at = m_batchList.GetItemCount();
-    if (at > 0 && m_batchList.GetItemText(at - 1, 0) == SiteBatchRules::kTotalsRow)
-        --at;
-    else if (at == 0)
-        m_batchList.AddItem(SiteBatchRules::kTotalsRow, "0", "0", "", "", "");
-    return m_batchList.InsertItemAt(at, std::to_string(batch.pch), std::to_string(batch.tps),
-                                    std::to_string(batch.cws), batch.sss, batch.kssj, batch.jssj);
+    return m_batchList.AddItem(std::to_string(batch.pch), std::to_string(batch.tps),
+                               std::to_string(batch.cws), batch.sss, batch.kssj, batch.jssj);
 }
 
-int CScanKcView::FindBatchRow(int batch) const {
+int CScanKcView::FindBatchRow(int batch) {
     if (batch <= 0)
         return -1;
     const std::string text = std::to_string(batch);
+    for (int selected : m_batchList.GetSelectedRows())
+        if (m_batchList.GetItemText(selected, 0) == text)
+            return selected;
     for (int r = 0; r < m_batchList.GetItemCount(); ++r)
-        if (m_batchList.GetItemText(r, 0) == text)
+        if (m_batchList.GetItemText(r, 0) == text) {
+            ShowBatchRow(r);
             return r;
+        }
+    return -1;
+}
+
+void CScanKcView::ShowBatchRow(int row) {
+    // One batch at a time: the row a click would choose.
+    for (int r : m_batchList.GetSelectedRows())
+        if (r != row)
+            m_batchList.SelectRow(r, false);
+    m_batchList.SelectRow(row);
+    m_batchList.EnsureVisible(row);
+}
+
+int CScanKcView::CurrentBatch() const {
+    if (m_selectedBatch > 0)
+        return m_selectedBatch;
+    for (int r = m_batchList.GetItemCount() - 1; r >= 0; --r)
+        if (m_batchList.GetItemText(r, 0) != SiteBatchRules::kTotalsRow)
+            return CUtils::ToInt(m_batchList.GetItemText(r, 0));
     return -1;
 }
 
@@ -104,9 +121,14 @@ void CScanKcView::UpdateTotalsRow() {
         if (rows.back()[0] == SiteBatchRules::kTotalsRow)
             totalsRow = r;
     }
-    if (totalsRow < 0)
-        return;
     const SiteBatchRules::BatchTotals totals = SiteBatchRules::Totals(rows);
+    if (totalsRow < 0) {
+        // No site, no batch list.
+        if (SelectedSite() != CReviewOwner::kNoSite)
+            m_batchList.InsertItemAt(0, SiteBatchRules::kTotalsRow, std::to_string(totals.images),
+                                     std::to_string(totals.errors), "", "", "");
+        return;
+    }
     m_batchList.SetItemText(totalsRow, 1, std::to_string(totals.images));
     m_batchList.SetItemText(totalsRow, 2, std::to_string(totals.errors));
 }
@@ -226,16 +248,21 @@ void CScanKcView::OnDeleteAllBatches() {
     UpdateTotalsRow();
 }
 
-bool CScanKcView::OpenNewBatch() {
+int CScanKcView::AddNewBatch() {
     std::string error;
     std::optional<CPc> batch = CPc::NewBatch(m_user.km.testh, m_user.km.kmh, SelectedSite(), error);
     if (!batch) {
         Message(error.empty() ? std::string("新建扫描批次失败") : error);
-        return false;
+        return -1;
     }
-    m_selectedBatch = batch->pch;
-    const int row = AddBatchRow(*batch);
-    m_batchList.SelectRow(row);
-    m_batchList.EnsureVisible(row);
+    return AddBatchRow(*batch);
+}
+
+bool CScanKcView::OpenNewBatch() {
+    const int row = AddNewBatch();
+    if (row < 0)
+        return false;
+    m_selectedBatch = CUtils::ToInt(m_batchList.GetItemText(row, 0));
+    ShowBatchRow(row);
     return true;
 }

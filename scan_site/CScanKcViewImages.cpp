@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -28,7 +29,49 @@ std::vector<int> CScanKcView::GetBatchesToShow() const {
 std::vector<int> CScanKcView::ListedSets() const {
     if (SelectedSite() == CReviewOwner::kNoSite)
         return {};
-    return GetBatchesToShow();
+    std::vector<int> sets = GetBatchesToShow();
+    if (m_selectedBatch > 0)
+        return sets;
+    // A deleted batch leaves its folders and images behind: they come after the listed batches,
+    // so that they can still be processed or deleted.
+    std::string site;
+    try {
+        site = CParam::GetSiteDir(m_user.km.testh, m_user.km.kmh, SelectedSite());
+    } catch (const std::exception&) {
+        return sets;
+    }
+    for (int batch : SiteBatchRules::BatchFolders(site))
+        if (std::find(sets.begin(), sets.end(), batch) == sets.end())
+            sets.push_back(batch);
+    return sets;
+}
+
+std::string CScanKcView::UnplacedErrorFolder() const {
+    return CParam::GetBatchErrorDir(m_user.km.testh, m_user.km.kmh, CReviewOwner::kNoSite, 0);
+}
+
+bool CScanKcView::ListsUnplacedPages() const {
+    return SelectedSite() != CReviewOwner::kNoSite && m_selectedBatch <= 0;
+}
+
+bool CScanKcView::PlaceUnplacedPage(const std::string& name, int& set, std::string& placedName) {
+    int batch = CurrentBatch();
+    if (batch <= 0) {
+        // A site without a batch yet gets one; the batch list keeps its choice.
+        const int row = AddNewBatch();
+        if (row < 0)
+            return false;
+        batch = CUtils::ToInt(m_batchList.GetItemText(row, 0));
+        UpdateTotalsRow();
+    }
+    // The name carries the batch, as every page of the batch's does.
+    placedName = SiteBatchRules::NameInBatch(name, batch);
+    if (placedName.empty()) {
+        Message("不能确定图片的扫描批次: " + name);
+        return false;
+    }
+    set = batch;
+    return true;
 }
 
 std::string CScanKcView::SetFolder(PageFolder kind, int set) {

@@ -22,8 +22,6 @@ int CScanKcView::ProcessPage(int preprocess, int roomPageNo, int runPageNo, int 
     // it for the copies acceptance files.
     m_pageBatch = fileName.empty() ? SiteBatchRules::BatchFromCounter(runPageNo) : ListedBatchOf(fileName);
     const int result = ExamScreenBase::ProcessPage(preprocess, roomPageNo, runPageNo, mode, fileName);
-    if (fileName.empty() && SiteBatchRules::BatchFromCounter(runPageNo) == 0 && m_pageBatch == 0)
-        m_pagesWithoutSite.push_back(fmt::format("{}_{}_{}", roomPageNo, runPageNo, m_runStart));
     m_pageBatch = -1;
     return result;
 }

@@ -6,6 +6,7 @@
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
+#include "common/ImageFolderRules.h"
 #include "review/StopCorrection.h"
 #include "scan_room/CBatchscanKcConfirmDlg.h"
 #include "scan_room/RoomBatchRules.h"
@@ -29,24 +30,34 @@ void CScanKcView::OnScan() {
         const std::int64_t started = StartRunState();
         m_pagesOfRun = 0;
         m_stopRun = false;
-        m_pagesWithoutSite.clear();
 
         const int acquired = Acquire();
         const std::int64_t elapsed = GetSteadyMillis() - started;
         RefreshErrorList();
         EnableScanControls(true);
-        SetStatusText(
-            fmt::format("扫描结束!试室已扫页数:{},当次扫描页数:{}", m_roomCounter - 1000, m_pagesOfRun));
+        // Pages that failed before the run knew its site lie in the site-less batch 0: the
+        // operator learns how many and where, and finds them under "合计" once a site is chosen.
+        std::string noSiteFolder;
+        const int withoutSite = UnplacedPagesOfRun(m_runStart, noSiteFolder);
+        std::string endText =
+            fmt::format("扫描结束!试室已扫页数:{},当次扫描页数:{}", m_roomCounter - 1000, m_pagesOfRun);
+        if (withoutSite > 0)
+            endText += fmt::format(",{}页确定不了考场,存放在:{}", withoutSite, noSiteFolder);
+        SetStatusText(endText);
         m_runFinished = 1;
         if (acquired != 0)
             return;
+        const std::string withoutSiteText =
+            withoutSite == 0
+                ? std::string()
+                : fmt::format("{}页在确定考场前识别出错,存放在:{}\n"
+                              "选择考场后,在扫描批次中选择\"合计\",可在识别错误试卷中处理这些图片",
+                              withoutSite, noSiteFolder);
         if (SelectedSite() == CReviewOwner::kNoSite) {
-            Message("确定不了考场,请选择考场再识别");
+            Message("确定不了考场,请选择考场再识别" +
+                    (withoutSiteText.empty() ? "" : "\n" + withoutSiteText));
             return;
         }
-        std::string withoutSite;
-        for (const std::string& page : m_pagesWithoutSite)
-            withoutSite += "\n" + page;
         if (m_selectedBatch > 0) {
             const int row = FindBatchRow(m_selectedBatch);
             if (row >= 0) {
@@ -58,8 +69,8 @@ void CScanKcView::OnScan() {
             SaveAllBatches();
         }
         UpdateTotalsRow();
-        if (!withoutSite.empty())
-            Message("确定考场前扫描的页放在了批次0:" + withoutSite);
+        if (!withoutSiteText.empty())
+            Message(withoutSiteText);
 
         int toSave = 0;
         for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
@@ -81,7 +92,7 @@ void CScanKcView::OnScan() {
                     Message(error);
                 return;
             }
-            if (siteFlag == 0) {
+            if (siteFlag == 0 && FileUnsentRows()) {
                 m_siteIndex = 0;
                 GetDlgItem(1370).SetCurSel(0);
                 OnSiteChanged();
@@ -99,6 +110,20 @@ void CScanKcView::OnScan() {
             return;
         }
     }
+}
+
+bool CScanKcView::FileUnsentRows() {
+    std::vector<std::string> notFiled;
+    for (int r = 0; r < m_examineeList.GetItemCount(); ++r)
+        if (m_examineeList.GetItemText(r, kColProgress).find('1') != std::string::npos) {
+            const std::vector<std::string> missed = FilePartialExaminee(r);
+            notFiled.insert(notFiled.end(), missed.begin(), missed.end());
+        }
+    if (notFiled.empty())
+        return true;
+    Message(ImageFolderRules::FailedFilesText("以下图片未能放入错误图片文件夹,考场和未保存的考生保留:",
+                                              notFiled));
+    return false;
 }
 
 int CScanKcView::Acquire() {

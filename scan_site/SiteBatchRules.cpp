@@ -1,10 +1,13 @@
 #include "scan_site/SiteBatchRules.h"
 
+#include "common/ImageFolderRules.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace SiteBatchRules {
@@ -19,7 +22,7 @@ int ToInt(const std::string& text) {
 
 int BatchFromFileName(const std::string& name) {
     const std::size_t first = name.find('_');
-    if (first == std::string::npos)
+    if (first == std::string::npos || first == 0)
         return -1;
     const std::size_t second = name.find('_', first + 1);
     if (second == std::string::npos)
@@ -29,6 +32,30 @@ int BatchFromFileName(const std::string& name) {
         !std::all_of(part.begin(), part.begin() + 3, [](unsigned char c) { return std::isdigit(c) != 0; }))
         return -1;
     return ToInt(part.substr(0, 3)) - 100;
+}
+
+std::string NameInBatch(const std::string& name, int batch) {
+    int a = 0, b = 0, c = 0;
+    if (!ImageFolderRules::ParseImageNumbers(name, a, b, c))
+        return {};
+    const auto dot = name.find('.');
+    return fmt::format("{}_{}_{}{}", a, RebasedCounter(batch, RunPagesScanned(b)), c,
+                       dot == std::string::npos ? std::string() : name.substr(dot));
+}
+
+std::vector<int> BatchFolders(const std::string& siteFolder) {
+    std::vector<int> batches;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(siteFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 3 || name.compare(0, 3, "pc_") != 0 ||
+            name.find_first_not_of("0123456789", 3) != std::string::npos || name.size() > 12 ||
+            !entry.is_directory(ec))
+            continue;
+        batches.push_back(ToInt(name.substr(3)));
+    }
+    std::sort(batches.begin(), batches.end());
+    return batches;
 }
 
 int BatchFromCounter(int runCounter) {

@@ -17,8 +17,13 @@ inline constexpr const char* kTotalsRow = "合计";
 inline constexpr int kPagesPerBatch = 999;
 
 // The batch of an image name: the first three characters of its second "_"-separated part less
-// 100; -1 when the name has no two "_" or those characters are no number.
+// 100; -1 when the name has no two "_", begins with "_", or those characters are no number.
 int BatchFromFileName(const std::string& name);
+// The image name "a_b_c.ext" as a page of batch: its second number rebased onto the batch with
+// the same page of the run (RebasedCounter). Empty when the name does not carry three numbers.
+std::string NameInBatch(const std::string& name, int batch);
+// The batch numbers of the batch folders ("pc_" and a number) in a site folder, ascending.
+std::vector<int> BatchFolders(const std::string& siteFolder);
 // counter / 1000 - 100.
 int BatchFromCounter(int runCounter);
 // The pages of the run in the counter's batch: its last three digits.

@@ -56,6 +56,18 @@ TEST(ImageFolderRules, SideFileIsNamedAfterTheImageNameOnly) {
         EXPECT_EQ(SideFileOf(image), side) << image;
 }
 
+// A page filed into a folder that holds a page of its name takes the next free run start, so
+// that nothing there is replaced; a taken name without numbers has no free one.
+TEST(ImageFolderRules, FreeImageNameNeverMeetsAFileThere) {
+    TempDir dir;
+    EXPECT_EQ(FreeImageName(dir.str(), "1001_101001_5.jpg"), "1001_101001_5.jpg");
+    WriteBytes(dir.file("1001_101001_5.jpg"), "a");
+    WriteBytes(dir.file("1001_101001_6.jpg"), "b");
+    EXPECT_EQ(FreeImageName(dir.str(), "1001_101001_5.jpg"), "1001_101001_7.jpg");
+    WriteBytes(dir.file("page.jpg"), "c");
+    EXPECT_EQ(FreeImageName(dir.str(), "page.jpg"), "");
+}
+
 TEST(ImageFolderRules, FailedFilesAreNamedUpToTwenty) {
     std::vector<std::string> names;
     for (int i = 1; i <= 22; ++i)

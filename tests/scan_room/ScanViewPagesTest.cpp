@@ -90,6 +90,41 @@ TEST_F(ScanViewSheetsTest, PagesWithoutARoomStayInSight) {
     EXPECT_EQ(Names(RoomDir("backup")).size(), 2u);
 }
 
+// The server is down at the start, so the pages go to room 0; once it is back and a room is
+// loaded, room 0's pages are still listed with the room's, the pre-save check names them before it
+// asks about absent examinees, and "处理全部-F7" files them into the loaded room.
+TEST_F(ScanViewSheetsTest, RoomZeroPagesStayInSightOnceARoomIsLoaded) {
+    CParam::SCANTYPE = 0;
+    Feed({Page(0, "20260001"), Page(1, "20260001")});
+    CScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+    const std::string noRoom = CParam::GetRoomErrorDir(2026, "01", 0);
+    ASSERT_EQ(Names(noRoom).size(), 4u);
+
+    AnswerRoom12(FiveExaminees());
+    Feed({Page(0, "20260002"), Page(1, "20260002")});
+    ExpectRunEnd(1033);
+    view->PressButton(1002);
+    ASSERT_EQ(view->GetRoomNoText(), "12");
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 2);
+    Shoot(*view, "room-scan-137-room-zero-pages");
+
+    driver.ExpectMessageBox(ui::IDYES, "确实要保存数据吗?");
+    driver.ExpectMessageBox(ui::IDNO, "试室0还有2张识别错误的试卷没有处理");
+    QTest::keyClick(view->Widget(), Qt::Key_F4);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColAbsent), "0");
+    EXPECT_TRUE(server->Requests("/scansave").empty());
+
+    driver.ExpectMessageBox(ui::IDYES, "确定要处理所有图片吗?");
+    QTest::keyClick(view->Widget(), Qt::Key_F7);
+    EXPECT_EQ(view->ExamineeList().GetItemText(0, CScanView::kColProgress), "11");
+    EXPECT_TRUE(Names(noRoom).empty());
+    EXPECT_EQ(Names(RoomDir("backup")).size(), 4u);
+    EXPECT_EQ(view->ErrorList().GetItemCount(), 0);
+}
+
 // A page whose whole image cannot be written is not done: its row stays as it was, it is filed as
 // failed with both files of its pair, and the run stops there with one message naming it.
 TEST_F(ScanViewSheetsTest, UnwrittenPageImageStopsTheRun) {

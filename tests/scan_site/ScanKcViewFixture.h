@@ -8,6 +8,9 @@
 #include "common/CPc.h"
 #include "scan_site/CScanKcView.h"
 
+#include <fstream>
+#include <optional>
+
 class ScanKcViewTest : public ScanViewSheetsTest {
 protected:
     void SetUp() override {
@@ -53,6 +56,38 @@ protected:
             d.PressButton(button);
             RunPosted();
         });
+    }
+    // Batches 1..count of site 1001, their files written.
+    static void MakeBatches(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string error;
+            std::optional<CPc> batch = CPc::NewBatch(2026, "01", 1001, error);
+            ASSERT_TRUE(batch) << error;
+        }
+    }
+    static std::string Batch(int batch, const char* leaf) {
+        return SiteDir(fmt::format("pc_{}/{}", batch, leaf));
+    }
+    static void WriteImage(const std::string& path, int width = 120) {
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(cv::imwrite(path, cv::Mat(80, width, CV_8UC1, cv::Scalar(255))));
+    }
+    static void WriteError(int batch, const std::string& base) {
+        WriteImage(Batch(batch, "error") + "/" + base + ".jpg");
+        std::ofstream(Batch(batch, "error") + "/" + base + ".ini") << "[MSG]\nssxh=1\nscanxh=1\nmsg=x\n";
+    }
+    static std::vector<std::string> Column(CSortListCtrl& list, int column) {
+        std::vector<std::string> texts;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            texts.push_back(list.GetItemText(r, column));
+        return texts;
+    }
+    // Makes row the only selected row.
+    static void Select(CSortListCtrl& list, int row) {
+        for (int r : list.GetSelectedRows())
+            list.SelectRow(r, false);
+        list.SelectRow(row);
+        list.EnsureVisible(row);
     }
     static std::vector<std::string> Row(CSortListCtrl& list, int row) {
         std::vector<std::string> texts;

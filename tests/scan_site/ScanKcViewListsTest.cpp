@@ -25,41 +25,9 @@ protected:
         ScanKcViewTest::SetUp();
         AnswerSites(1);
     }
-    // Batches 1..count of site 1001, their files written.
-    static void MakeBatches(int count) {
-        for (int i = 0; i < count; ++i) {
-            std::string error;
-            std::optional<CPc> batch = CPc::NewBatch(2026, "01", 1001, error);
-            ASSERT_TRUE(batch) << error;
-        }
-    }
-    static std::string Batch(int batch, const char* leaf) {
-        return SiteDir(fmt::format("pc_{}/{}", batch, leaf));
-    }
-    static void WriteImage(const std::string& path, int width = 120) {
-        fs::create_directories(fs::path(path).parent_path());
-        ASSERT_TRUE(cv::imwrite(path, cv::Mat(80, width, CV_8UC1, cv::Scalar(255))));
-    }
-    static void WriteError(int batch, const std::string& base) {
-        WriteImage(Batch(batch, "error") + "/" + base + ".jpg");
-        std::ofstream(Batch(batch, "error") + "/" + base + ".ini") << "[MSG]\nssxh=1\nscanxh=1\nmsg=x\n";
-    }
-    static std::vector<std::string> Column(CSortListCtrl& list, int column) {
-        std::vector<std::string> texts;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            texts.push_back(list.GetItemText(r, column));
-        return texts;
-    }
-    // Makes row the only selected row.
-    static void Select(CSortListCtrl& list, int row) {
-        for (int r : list.GetSelectedRows())
-            list.SelectRow(r, false);
-        list.SelectRow(row);
-        list.EnsureVisible(row);
-    }
     // Chooses a batch of the list as the operator does (0: the totals row).
     void ChooseBatch(CScanKcView& view, int batch) {
-        const int row = batch > 0 ? view.FindBatchRow(batch) : view.BatchList().GetItemCount() - 1;
+        const int row = batch > 0 ? view.FindBatchRow(batch) : 0;
         ASSERT_GE(row, 0);
         view.OnBatchListClick(row);
     }
@@ -218,7 +186,7 @@ TEST_F(SiteLists, ErrorListOverTheBatches) {
     const int row1 = view->FindBatchRow(1), row2 = view->FindBatchRow(2);
     EXPECT_EQ(view->BatchList().GetItemText(row1, 2), "2");
     EXPECT_EQ(view->BatchList().GetItemText(row2, 2), "1");
-    EXPECT_EQ(view->BatchList().GetItemText(view->BatchList().GetItemCount() - 1, 2), "3");
+    EXPECT_EQ(view->BatchList().GetItemText(0, 2), "3");
     CPc stored;
     stored.Init(2026, "01", 1001, 2);
     ASSERT_EQ(stored.Load(), 1);

@@ -40,25 +40,26 @@ TEST_F(ScanKcViewTest, TheOnlySiteOpensWithItsBatchesAndStatistics) {
     EXPECT_EQ(Row(stats, 1), (std::vector<std::string>{"2", "2", "0", "0", "0", "0%"}));
     CSortListCtrl& batches = view->BatchList();
     ASSERT_EQ(batches.GetItemCount(), 3);
-    EXPECT_EQ(Row(batches, 0)[0], "1");
-    EXPECT_EQ(Row(batches, 1)[0], "2");
-    EXPECT_EQ(Row(batches, 2)[0], "合计");
-    EXPECT_EQ(batches.GetItemText(2, 1), "12");
-    EXPECT_EQ(batches.GetItemText(2, 2), "1");
+    EXPECT_EQ(Row(batches, 0)[0], "合计");
+    EXPECT_EQ(Row(batches, 1)[0], "1");
+    EXPECT_EQ(Row(batches, 2)[0], "2");
+    EXPECT_EQ(batches.GetItemText(0, 1), "12");
+    EXPECT_EQ(batches.GetItemText(0, 2), "1");
     EXPECT_EQ(view->ExamineeList().GetColumnCount(), 14);
     ExpectTextsFit(view->Widget());
     Shoot(*view, "site-screen-open");
 
     driver.ExpectMessageBox(ui::IDOK, "请选择要删除的批次");
     view->OnDeleteSelectedBatch();
-    batches.SelectRow(2);
-    view->OnBatchListClick(2);
+    batches.SelectRow(0);
+    view->OnBatchListClick(0);
     EXPECT_EQ(view->GetSelectedBatchNo(), 0);
     driver.ExpectMessageBox(ui::IDOK, "合计不能删除");
     view->OnDeleteSelectedBatch();
 
-    batches.SelectRow(0);
-    view->OnBatchListClick(0);
+    batches.SelectRow(0, false);
+    batches.SelectRow(1);
+    view->OnBatchListClick(1);
     EXPECT_EQ(view->GetSelectedBatchNo(), 1);
     driver.ExpectMessageBox(ui::IDNO, "确实要删除选择的批次：1 吗？");
     view->OnDeleteSelectedBatch();
@@ -67,7 +68,7 @@ TEST_F(ScanKcViewTest, TheOnlySiteOpensWithItsBatchesAndStatistics) {
     view->OnDeleteSelectedBatch();
     EXPECT_FALSE(fs::exists(SiteDir("db/pc_1.ini")));
     ASSERT_EQ(batches.GetItemCount(), 2);
-    EXPECT_EQ(batches.GetItemText(1, 1), "7");
+    EXPECT_EQ(batches.GetItemText(0, 1), "7");
 
     // A batch file already gone stops the deletion there and says so; the row stays.
     fs::remove(SiteDir("db/pc_2.ini"));
@@ -99,19 +100,21 @@ TEST_F(ScanKcViewTest, FirstRunOfTheSiteIsBatchOne) {
     EXPECT_TRUE(fs::exists(SiteDir("db/pc.ini")));
     EXPECT_TRUE(fs::exists(SiteDir("db/pc_1.ini")));
     EXPECT_EQ(view->GetSelectedBatchNo(), 1);
+    // The new batch is the last row, selected, below the totals row.
     CSortListCtrl& batches = view->BatchList();
     ASSERT_EQ(batches.GetItemCount(), 2);
-    EXPECT_EQ(batches.GetItemText(0, 0), "1");
-    EXPECT_EQ(batches.GetItemText(0, 1), "5");
-    EXPECT_EQ(batches.GetItemText(0, 2), "0");
-    EXPECT_EQ(batches.GetItemText(0, 3), "1,2");
-    EXPECT_FALSE(batches.GetItemText(0, 5).empty());
+    EXPECT_EQ(batches.GetSelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(batches.GetItemText(1, 0), "1");
     EXPECT_EQ(batches.GetItemText(1, 1), "5");
+    EXPECT_EQ(batches.GetItemText(1, 2), "0");
+    EXPECT_EQ(batches.GetItemText(1, 3), "1,2");
+    EXPECT_FALSE(batches.GetItemText(1, 5).empty());
+    EXPECT_EQ(batches.GetItemText(0, 1), "5");
     CPc stored;
     stored.Init(2026, "01", 1001, 1);
     ASSERT_EQ(stored.Load(), 1);
     EXPECT_EQ(stored.tps, 5);
-    EXPECT_EQ(stored.jssj, batches.GetItemText(0, 5));
+    EXPECT_EQ(stored.jssj, batches.GetItemText(1, 5));
 
     const std::vector<std::string> backups = Names(SiteDir("pc_1/backup"));
     ASSERT_EQ(backups.size(), 5u);
@@ -149,7 +152,7 @@ TEST_F(ScanKcViewTest, TheFirstSheetWithANumberChoosesTheSite) {
     EXPECT_EQ(view->GetSelectedSiteNo(), CReviewOwner::kNoSite);
     EXPECT_EQ(view->GetDlgItemText(1372), "没选择考场");
     view->GetDlgItem(1375).SetCheck(1); // rescan: scanned examinees arrive unscanned
-    driver.ExpectMessageBox(ui::IDOK, "批次0");
+    driver.ExpectMessageBox(ui::IDOK, "1页在确定考场前识别出错");
     ExpectBatchEnd(1033);
     view->PressButton(1002);
 
@@ -161,11 +164,11 @@ TEST_F(ScanKcViewTest, TheFirstSheetWithANumberChoosesTheSite) {
         return s.sql.find("c.zkzh=?") != std::string::npos && s.sql.find("txx x") != std::string::npos &&
                s.values.back() == examinees[0].shown;
     }));
-    // The page that failed before the site was known lies in batch 0, named to the operator; the
-    // pages from the one that found the site on are batch 1's.
-    ASSERT_EQ(view->PagesWithoutSite().size(), 1u);
-    EXPECT_NE(view->PagesWithoutSite()[0].find("_100001_"), std::string::npos);
-    EXPECT_EQ(Names(SiteDir("pc_0/error", CReviewOwner::kNoSite)).size(), 2u); // the image and its side file
+    // The page that failed before the site was known lies in the site-less batch 0; the pages from
+    // the one that found the site on are batch 1's.
+    const std::vector<std::string> withoutSite = Names(SiteDir("pc_0/error", CReviewOwner::kNoSite));
+    ASSERT_EQ(withoutSite.size(), 2u); // the image and its side file
+    EXPECT_NE(withoutSite[0].find("_100001_"), std::string::npos);
     const std::vector<std::string> backups = Names(SiteDir("pc_1/backup"));
     ASSERT_EQ(backups.size(), 2u);
     for (const std::string& name : backups)
@@ -191,7 +194,7 @@ TEST_F(ScanKcViewTest, ALiveFailureIsFiledInItsBatch) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("_103001_"), std::string::npos);
     EXPECT_EQ(view->ErrorList().GetItemCount(), 1);
-    EXPECT_EQ(view->BatchList().GetItemText(2, 2), "1");
+    EXPECT_EQ(view->BatchList().GetItemText(3, 2), "1");
 }
 
 TEST_F(ScanKcViewTest, AWalkFailureIsFiledInTheBatchOfItsName) {
@@ -263,7 +266,7 @@ TEST_F(ScanViewSheetsTest, SiteRunAgainstTheDemoServersData) {
     // Each room counts its examinee completed in this run.
     EXPECT_EQ(view->StatisticsList().GetItemText(0, 3), "1");
     EXPECT_EQ(view->StatisticsList().GetItemText(1, 3), "1");
-    EXPECT_EQ(view->BatchList().GetItemText(0, 3), "1,2");
+    EXPECT_EQ(view->BatchList().GetItemText(1, 3), "1,2");
     Shoot(*view, "site-scan-188-demo-run");
 }
 
@@ -293,7 +296,7 @@ TEST_F(ScanKcViewTest, AnOverwriteFromTheTotalsRowIsKeptInThePagesBatch) {
     ASSERT_EQ(Names(SiteDir("pc_2/error")).size(), 2u);
 
     CSortListCtrl& batches = view->BatchList();
-    const int totals = batches.GetItemCount() - 1;
+    const int totals = 0;
     ASSERT_EQ(batches.GetItemText(totals, 0), SiteBatchRules::kTotalsRow);
     batches.SelectRow(totals);
     view->OnBatchListClick(totals);

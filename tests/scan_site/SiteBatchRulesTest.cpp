@@ -21,9 +21,30 @@ TEST(SiteBatchRules, BatchOfAnImageName) {
         {"", -1},
         {"1004_ab1002_3.jpg", -1},
         {"1004_10_3.jpg", -1},
+        {"_101_36000000.jpg", -1},
+        {"__101_3.jpg", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BatchFromFileName(c.name), c.batch) << c.name;
+}
+
+TEST(SiteBatchRules, AnImageNameMovedIntoABatchCarriesItsNumber) {
+    const struct {
+        std::string name;
+        int batch;
+        std::string moved;
+    } cases[] = {
+        {"1004_100001_36000000.jpg", 3, "1004_103001_36000000.jpg"},
+        {"1_100999_5.tif", 12, "1_112999_5.tif"},
+        {"7_101002_5", 1, "7_101002_5"},
+        {"page.jpg", 1, ""},
+        {"1_2.jpg", 1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameInBatch(c.name, c.batch), c.moved) << c.name;
+        if (!c.moved.empty())
+            EXPECT_EQ(BatchFromFileName(c.moved), c.batch) << c.moved;
+    }
 }
 
 TEST(SiteBatchRules, CountersCarryTheBatchAndThePagesOfTheRun) {
