@@ -39,6 +39,15 @@ void givePairTables(std::uint32_t* t) {
 
 } // namespace
 
+void GreyHistogram::keepTablesReady() {
+    {
+        std::lock_guard lock(keptTablesLock);
+        if (keptTables && !keptTables->empty())
+            return;
+    }
+    givePairTables(new std::uint32_t[2 * kPairLevels]());
+}
+
 GreyHistogram::~GreyHistogram() {
     foldPairs();
 }
