@@ -10,6 +10,7 @@
 //   taskset -c 3 bench_recognition --benchmark_filter=Recognise
 #include "bench/BenchSheets.h"
 #include "image/CGxImage.h"
+#include "image/GreyHistogram.h"
 #include "image/GreyJpeg.h"
 #include "image/PageBufferPool.h"
 #include "image/PatchMatch.h"
@@ -27,6 +28,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -131,6 +133,21 @@ void BM_DecodeJpegFloor(benchmark::State& state) {
     }
 }
 
+// One counting pass over a whole page, as decoding or warping it makes one, and
+// the threshold read from it: the pixels of the 300-dpi printed skewed sheet.
+void BM_CountGreyLevels(benchmark::State& state) {
+    const cv::Mat& page = sheetOf(state).page;
+    int threshold = 0;
+    for (auto _ : state) {
+        GreyHistogram counts;
+        for (int y = 0; y < page.rows; ++y)
+            counts.addRow(page.ptr(y), page.cols);
+        benchmark::DoNotOptimize(threshold = counts.optimalThreshold(0));
+    }
+    state.counters["threshold"] = threshold;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * page.rows * page.cols);
+}
+
 // Page 2 of the committed two-page 300-dpi sheet, filled in and fed upside down.
 struct UpsideDownSheet {
     std::unique_ptr<TMbTemplate> tpl;
@@ -210,6 +227,10 @@ BENCHMARK(BM_RecogniseJpegFile)
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeJpegFloor)
+    ->Args({300, 15, 1})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountGreyLevels)
     ->Args({300, 15, 1})
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);

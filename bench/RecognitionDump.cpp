@@ -130,18 +130,23 @@ void dumpFeatureAreas(const std::string& name, TMbTemplate* tpl, const cv::Mat& 
     }
 }
 
+// One way the scanner delivers a sheet: the renderer's options on top of a little noise.
+struct Distortion {
+    const char* what;
+    RenderOptions o;
+};
+
+template <typename Change>
+void addDistortion(std::vector<Distortion>& list, const char* what, Change change) {
+    RenderOptions o;
+    o.noiseSigma = 4;
+    change(o);
+    list.push_back({what, o});
+}
+
 int featureAreas() {
-    struct Scan {
-        const char* what;
-        RenderOptions o;
-    };
-    std::vector<Scan> scans;
-    auto add = [&](const char* what, auto change) {
-        RenderOptions o;
-        o.noiseSigma = 4;
-        change(o);
-        scans.push_back({what, o});
-    };
+    std::vector<Distortion> scans;
+    auto add = [&](const char* what, auto change) { addDistortion(scans, what, change); };
     add("plain", [](RenderOptions&) {});
     add("shifted", [](RenderOptions& o) { o.shiftX = 23, o.shiftY = -17; });
     add("skewed", [](RenderOptions& o) { o.skewDegrees = -1.2, o.shiftX = -8; });
@@ -150,7 +155,7 @@ int featureAreas() {
     add("blurred jpeg", [](RenderOptions& o) { o.blurSigma = 1.2, o.jpegQuality = 70, o.skewDegrees = 0.4; });
     add("noisy", [](RenderOptions& o) { o.noiseSigma = 12, o.skewDegrees = -0.7; });
     auto tpl = loadFeatureAreaTemplate();
-    for (Scan& s : scans) {
+    for (Distortion& s : scans) {
         for (int i = 0; i < kBenchGroups; ++i)
             s.o.fills.push_back({fmt::format("S#{}", i + 1), 0, (i * 3) % 4});
         dumpFeatureAreas(fmt::format("feature areas {}", s.what), tpl.get(),
@@ -173,17 +178,8 @@ int main(int argc, char** argv) {
                      1, 0);
             }
     // The committed sheets under the scanner's distortions.
-    struct Distortion {
-        const char* what;
-        RenderOptions o;
-    };
     std::vector<Distortion> distortions;
-    auto add = [&](const char* what, auto change) {
-        RenderOptions o;
-        o.noiseSigma = 4;
-        change(o);
-        distortions.push_back({what, o});
-    };
+    auto add = [&](const char* what, auto change) { addDistortion(distortions, what, change); };
     add("plain", [](RenderOptions&) {});
     add("shifted", [](RenderOptions& o) { o.shiftX = 23, o.shiftY = -17; });
     add("skewed", [](RenderOptions& o) { o.skewDegrees = -1.2; });

@@ -396,7 +396,7 @@ void warmUpAffineWarp(int dpi) {
         if (dpi > 0 && dpi <= 1200)
             PageBufferPool::instance()->reserve(static_cast<int>(std::lround(297 / 25.4 * dpi)),
                                                 static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
-        GreyHistogram::keepTablesReady();
+        GreyHistogram::keepTablesReady(std::max(1, cv::getNumThreads()) + 1);
         static std::once_flag once;
         std::call_once(once, [] {
             // The library starts its thread pool (loading its allocator, reading the

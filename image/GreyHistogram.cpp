@@ -39,13 +39,14 @@ void givePairTables(std::uint32_t* t) {
 
 } // namespace
 
-void GreyHistogram::keepTablesReady() {
+void GreyHistogram::keepTablesReady(int sets) {
+    int kept = 0;
     {
         std::lock_guard lock(keptTablesLock);
-        if (keptTables && !keptTables->empty())
-            return;
+        kept = keptTables ? static_cast<int>(keptTables->size()) : 0;
     }
-    givePairTables(new std::uint32_t[2 * kPairLevels]());
+    for (; kept < sets; ++kept)
+        givePairTables(new std::uint32_t[2 * kPairLevels]());
 }
 
 GreyHistogram::~GreyHistogram() {

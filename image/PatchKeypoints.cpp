@@ -26,7 +26,9 @@ PatchKeypoints::PatchKeypoints(const cv::Mat& patch) : size_(patch.size()) {
 cv::SIFT& PatchKeypoints::detector() {
     // SIFT stands in for the scale- and rotation-invariant detector with float
     // descriptors; it lives in the main features module. Its settings are the
-    // library's defaults.
+    // library's defaults (three layers an octave, the first octave at twice the
+    // size, which the library always makes): on our feature-area pages two layers
+    // saved no measurable time and moved the correction more.
     thread_local cv::Ptr<cv::SIFT> sift = cv::SIFT::create();
     return *sift;
 }
