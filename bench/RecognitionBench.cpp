@@ -14,6 +14,7 @@
 #include "image/GreyJpeg.h"
 #include "image/PageBufferPool.h"
 #include "image/PatchMatch.h"
+#include "image/TiffWrite.h"
 #include "platform/files/ReadFile.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/PaperPageEntry.h"
@@ -148,6 +149,18 @@ void BM_CountGreyLevels(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * page.rows * page.cols);
 }
 
+// The TIFF file of a 200-dpi page as the screens keep it (LZW with the horizontal
+// predictor); one pixel changes between iterations, so that each is encoded anew.
+void BM_EncodeTiff(benchmark::State& state) {
+    cv::Mat page = sheetOf(state).page.clone();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        page.at<unsigned char>(0, 0) ^= 1;
+        benchmark::DoNotOptimize(size = encodeTiff(page).size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
 // Page 2 of the committed two-page 300-dpi sheet, filled in and fed upside down.
 struct UpsideDownSheet {
     std::unique_ptr<TMbTemplate> tpl;
@@ -232,6 +245,10 @@ BENCHMARK(BM_DecodeJpegFloor)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountGreyLevels)
     ->Args({300, 15, 1})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeTiff)
+    ->Args({200, 15, 1})
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJpegFile)
