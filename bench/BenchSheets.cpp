@@ -1,6 +1,7 @@
 #include "bench/BenchSheets.h"
 
 #include "recognition/AnswerMap.h"
+#include "recognition/MarkMatch.h"
 #include "recognition/PaperPageEntry.h"
 #include "recognition/ResultString.h"
 #include "recognition/TMbPage.h"
@@ -12,6 +13,7 @@
 #include "tests/support/SheetRenderer.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <map>
 #include <stdexcept>
@@ -80,7 +82,40 @@ std::unique_ptr<TMbTemplate> printedQuestions(int dpi) {
     return tpl;
 }
 
+// A patch of print: a line of text over a few boxes and bars, as a title block is.
+cv::Mat printedPatch(int cols, int rows, const std::string& text, unsigned seed) {
+    cv::Mat patch(rows, cols, CV_8UC1, cv::Scalar(255));
+    cv::RNG rng(seed);
+    for (int i = 0; i < 12; ++i) {
+        const cv::Point c(rng.uniform(0, cols), rng.uniform(rows / 2, rows));
+        const int r = rng.uniform(4, 14);
+        if (i % 3 == 0)
+            cv::circle(patch, c, r, cv::Scalar(rng.uniform(0, 90)), -1);
+        else if (i % 3 == 1)
+            cv::rectangle(patch, cv::Rect(c.x, c.y, 2 * r, r), cv::Scalar(0), 2);
+        else
+            cv::rectangle(patch, cv::Rect(c.x, c.y, r, 3), cv::Scalar(0), -1);
+    }
+    cv::putText(patch, text, cv::Point(8, rows * 2 / 5), cv::FONT_HERSHEY_SIMPLEX, 1.1, cv::Scalar(0), 2);
+    return patch;
+}
+
 } // namespace
+
+std::unique_ptr<TMbTemplate> loadFeatureAreaTemplate() {
+    constexpr int dpi = 200;
+    auto tpl = std::make_unique<TMbTemplate>(1);
+    tpl->dpi = dpi;
+    TMbPage& page = *tpl->page(0);
+    page.dpi = dpi;
+    page.marks[0] = featureArea(printedPatch(360, 110, "FINAL EXAM 2026", 3), 90, 70);
+    page.marks[1] = featureArea(printedPatch(200, 120, "No. 7", 5), 1330, 60);
+    page.marks[2] = featureArea(printedPatch(320, 100, "MATHEMATICS", 9), 100, 2140);
+    addQuestions(page, dpi);
+    // As a screen's template load does.
+    prepareFeatureAreas(tpl.get());
+    return tpl;
+}
 
 std::unique_ptr<TMbTemplate> loadBenchTemplate(int dpi, bool printed) {
     return printed ? printedQuestions(dpi) : hundredQuestions(dpi);
@@ -101,6 +136,23 @@ BenchSheet& benchSheet(int dpi, int skewTenths, bool printed) {
                  ("tessal-bench-" + std::to_string(dpi) + "-" + std::to_string(skewTenths) +
                   (printed ? "-printed" : "") + ".jpg");
         cv::imwrite(s.jpeg.string(), s.page, {cv::IMWRITE_JPEG_QUALITY, 85});
+    }
+    return s;
+}
+
+BenchSheet& featureAreaSheet(int skewTenths) {
+    static std::map<int, BenchSheet> sheets;
+    BenchSheet& s = sheets[skewTenths];
+    if (!s.tpl) {
+        s.tpl = loadFeatureAreaTemplate();
+        RenderOptions o;
+        o.skewDegrees = skewTenths / 10.0;
+        o.shiftX = 9;
+        o.shiftY = -6;
+        o.noiseSigma = 4;
+        for (int i = 0; i < kBenchGroups; ++i)
+            o.fills.push_back({questionName(i), 0, (i * 3) % 4});
+        s.page = SheetRenderer::render(*s.tpl, 0, o);
     }
     return s;
 }

@@ -25,8 +25,14 @@ struct BenchSheet {
 // A new template of either sheet, loaded as a screen loads one.
 std::unique_ptr<TMbTemplate> loadBenchTemplate(int dpi, bool printed);
 
+// The hundred questions at 200 dpi on a sheet located by three feature areas (a
+// title block, a crest and a subject line cut from the blank sheet) and no marks.
+std::unique_ptr<TMbTemplate> loadFeatureAreaTemplate();
+
 // Made once per (dpi, skew in tenths of a degree, printed) and kept.
 BenchSheet& benchSheet(int dpi, int skewTenths, bool printed);
+// The feature-area sheet, likewise (its JPEG file is not written).
+BenchSheet& featureAreaSheet(int skewTenths);
 
 // Recognises the image from the entry to the result string, as the scanning
 // screens do; throws when not every question was read.

@@ -1,6 +1,7 @@
 // The first page of a scanning run against the pages after it, in a process of its
 // own: loads the template as a screen does, then recognises the same decoded page
-// several times and prints the processor time of each. The page is rendered by a
+// ten times and prints the processor time and minor faults of each, and the first
+// page's time over the tenth's. The page is rendered by a
 // separate run of this program (with --render) so that rendering warms nothing.
 //   bench_first_page --render <dpi> <skew tenths> <page.png>
 //   taskset -c 2 bench_first_page <dpi> <skew tenths> <page.png>
@@ -12,9 +13,17 @@
 
 #include <cstdio>
 #include <ctime>
+
 #include <string>
+#include <sys/resource.h>
 
 namespace {
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 
 double cpuMs() {
     timespec t{};
@@ -40,11 +49,18 @@ int main(int argc, char** argv) {
     double t = cpuMs();
     auto tpl = loadBenchTemplate(dpi, true);
     std::printf("template %.1f ms\n", cpuMs() - t);
-    for (int i = 0; i < 5; ++i) {
+    double first = 0;
+    for (int i = 0; i < 10; ++i) {
         auto image = std::make_unique<CGxImage>(page, true);
+        const long faults = minorFaults();
         t = cpuMs();
         recogniseBenchPage(tpl.get(), std::move(image));
-        std::printf("page %d %.1f ms\n", i + 1, cpuMs() - t);
+        const double ms = cpuMs() - t;
+        std::printf("page %d %.1f ms %ld faults\n", i + 1, ms, minorFaults() - faults);
+        if (i == 0)
+            first = ms;
+        else if (i == 9)
+            std::printf("first / tenth %.2f\n", first / ms);
     }
     return 0;
 }

@@ -10,8 +10,12 @@
 //   taskset -c 3 bench_recognition --benchmark_filter=Recognise
 #include "bench/BenchSheets.h"
 #include "image/CGxImage.h"
+#include "image/GreyHistogram.h"
+#include "image/GreyJpeg.h"
 #include "image/PageBufferPool.h"
 #include "image/PatchMatch.h"
+#include "image/TiffWrite.h"
+#include "platform/files/ReadFile.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/PaperPageEntry.h"
 #include "recognition/ResultString.h"
@@ -25,7 +29,10 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,9 +69,7 @@ BenchSheet& sheetOf(const benchmark::State& state) {
                       state.range(2) != 0);
 }
 
-// args: dpi, skew in tenths of a degree, printed sheet
-void BM_RecogniseDecoded(benchmark::State& state) {
-    BenchSheet& s = sheetOf(state);
+void recogniseDecoded(benchmark::State& state, BenchSheet& s) {
     const FaultCount faults(state);
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,6 +77,11 @@ void BM_RecogniseDecoded(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(recogniseBenchPage(s.tpl.get(), std::move(image)));
     }
+}
+
+// args: dpi, skew in tenths of a degree, printed sheet
+void BM_RecogniseDecoded(benchmark::State& state) {
+    recogniseDecoded(state, sheetOf(state));
 }
 
 void BM_RecogniseJpegFile(benchmark::State& state) {
@@ -95,6 +105,60 @@ void BM_LoadJpegFile(benchmark::State& state) {
             throw std::runtime_error("the JPEG page did not load");
         benchmark::DoNotOptimize(image.get());
     }
+}
+
+// A 200-dpi page located by its three feature areas, skewed by arg tenths of a degree.
+void BM_RecogniseFeatureAreas(benchmark::State& state) {
+    recogniseDecoded(state, featureAreaSheet(static_cast<int>(state.range(0))));
+}
+
+// The floor under a JPEG page: reading the file and decoding it to grey with the
+// JPEG library alone, into kept rows, with nothing counted or built.
+void BM_DecodeJpegFloor(benchmark::State& state) {
+    BenchSheet& s = sheetOf(state);
+    std::vector<unsigned char> rows;
+    for (auto _ : state) {
+        std::string bytes;
+        if (!readRegularFile(s.jpeg.string(), bytes))
+            throw std::runtime_error("the JPEG page could not be read");
+        const bool decoded = GreyJpeg::decode(
+            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), [&](int cols, int height) {
+                // Whole blocks of 8 on both axes, as the page's own rows have.
+                const int width = (cols + 7) / 8 * 8;
+                rows.resize(static_cast<std::size_t>(width) * ((height + 7) / 8 * 8));
+                return GreyPlane{rows.data(), width, cols, height};
+            });
+        if (!decoded)
+            throw std::runtime_error("the JPEG page did not decode");
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+// One counting pass over a whole page, as decoding or warping it makes one, and
+// the threshold read from it: the pixels of the 300-dpi printed skewed sheet.
+void BM_CountGreyLevels(benchmark::State& state) {
+    const cv::Mat& page = sheetOf(state).page;
+    int threshold = 0;
+    for (auto _ : state) {
+        GreyHistogram counts;
+        for (int y = 0; y < page.rows; ++y)
+            counts.addRow(page.ptr(y), page.cols);
+        benchmark::DoNotOptimize(threshold = counts.optimalThreshold(0));
+    }
+    state.counters["threshold"] = threshold;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * page.rows * page.cols);
+}
+
+// The TIFF file of a 200-dpi page as the screens keep it (LZW with the horizontal
+// predictor); one pixel changes between iterations, so that each is encoded anew.
+void BM_EncodeTiff(benchmark::State& state) {
+    cv::Mat page = sheetOf(state).page.clone();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        page.at<unsigned char>(0, 0) ^= 1;
+        benchmark::DoNotOptimize(size = encodeTiff(page).size);
+    }
+    state.counters["bytes"] = static_cast<double>(size);
 }
 
 // Page 2 of the committed two-page 300-dpi sheet, filled in and fed upside down.
@@ -166,12 +230,25 @@ void BM_FindBestMatchWide(benchmark::State& state) {
 
 BENCHMARK(BM_RecogniseUpsideDown300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBestMatchWide)->Arg(0)->Arg(1)->ArgName("binary")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecogniseFeatureAreas)->Arg(0)->Arg(15)->ArgName("skew10")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecogniseDecoded)
     ->ArgsProduct({{200, 300}, {0, 15}, {0, 1}})
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecogniseJpegFile)
     ->ArgsProduct({{200, 300}, {0, 15}, {0, 1}})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpegFloor)
+    ->Args({300, 15, 1})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountGreyLevels)
+    ->Args({300, 15, 1})
+    ->ArgNames({"dpi", "skew10", "printed"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeTiff)
+    ->Args({200, 15, 1})
     ->ArgNames({"dpi", "skew10", "printed"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJpegFile)

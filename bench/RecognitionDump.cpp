@@ -11,6 +11,7 @@
 #include "recognition/ResultDraw.h"
 #include "recognition/ResultString.h"
 #include "recognition/TImageDrawTarget.h"
+#include "recognition/TMbPage.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TOmrGroup.h"
 #include "recognition/TPaperPage.h"
@@ -18,6 +19,8 @@
 #include "tests/support/SheetRenderer.h"
 
 #include <fmt/format.h>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -83,9 +86,90 @@ void dump(const std::string& name, TMbTemplate* tpl, const cv::Mat& pixels, int 
     }
 }
 
+cv::Point2d mapped(const cv::Mat& m, double x, double y) {
+    return {m.at<double>(0, 0) * x + m.at<double>(0, 1) * y + m.at<double>(0, 2),
+            m.at<double>(1, 0) * x + m.at<double>(1, 1) * y + m.at<double>(1, 2)};
+}
+
+void dumpFeatureAreas(const std::string& name, TMbTemplate* tpl, const cv::Mat& pixels) {
+    std::printf("== %s\n", name.c_str());
+    TMbPage* layout = tpl->page(0);
+    {
+        TPaperPage page(std::make_unique<CGxImage>(pixels, true), 0, tpl);
+        std::vector<cv::Point2f> tplPoints, imgPoints;
+        const int found = page.findFeatureAreas(layout, tplPoints, imgPoints);
+        std::printf("areas %d pairs %zu\n", found, tplPoints.size());
+        if (tplPoints.size() >= 3) {
+            // The correction as the page gets it: template points to page points.
+            const cv::Mat m = tplPoints.size() == 3
+                                  ? cv::getAffineTransform(tplPoints, imgPoints)
+                                  : cv::estimateAffine2D(tplPoints, imgPoints, cv::noArray(), cv::RANSAC);
+            if (!m.empty()) {
+                const double w = pixels.cols - 1, h = pixels.rows - 1;
+                for (const cv::Point2d& c : {cv::Point2d(0, 0), {w, 0}, {0, h}, {w, h}}) {
+                    const cv::Point2d p = mapped(m, c.x, c.y);
+                    std::printf("corner %.0f,%.0f at %.2f,%.2f\n", c.x, c.y, p.x, p.y);
+                }
+                for (const auto& mark : layout->marks)
+                    if (mark && mark->type == 2) {
+                        const cv::Point2d p =
+                            mapped(m, mark->x + mark->getWidth() / 2.0, mark->y + mark->getHeight() / 2.0);
+                        std::printf("area %d,%d at %.2f,%.2f\n", mark->x, mark->y, p.x, p.y);
+                    }
+            }
+        }
+    }
+    try {
+        auto page = genPaperPage(tpl, std::make_unique<CGxImage>(pixels, true), 1, 0, nullptr, false);
+        countMarkedGroups(page.get());
+        evaluateAnswers(page.get());
+        std::printf("status %d %s\nresult %s\n", page->status, page->message.c_str(),
+                    toResultString(page.get()).c_str());
+    } catch (const std::string& text) {
+        std::printf("thrown %s\n", text.c_str());
+    }
+}
+
+// One way the scanner delivers a sheet: the renderer's options on top of a little noise.
+struct Distortion {
+    const char* what;
+    RenderOptions o;
+};
+
+template <typename Change>
+void addDistortion(std::vector<Distortion>& list, const char* what, Change change) {
+    RenderOptions o;
+    o.noiseSigma = 4;
+    change(o);
+    list.push_back({what, o});
+}
+
+int featureAreas() {
+    std::vector<Distortion> scans;
+    auto add = [&](const char* what, auto change) { addDistortion(scans, what, change); };
+    add("plain", [](RenderOptions&) {});
+    add("shifted", [](RenderOptions& o) { o.shiftX = 23, o.shiftY = -17; });
+    add("skewed", [](RenderOptions& o) { o.skewDegrees = -1.2, o.shiftX = -8; });
+    add("skewed more", [](RenderOptions& o) { o.skewDegrees = 2.5, o.shiftY = 30; });
+    add("scaled", [](RenderOptions& o) { o.scaleX = 1.01, o.scaleY = 0.99, o.skewDegrees = 0.6; });
+    add("blurred jpeg", [](RenderOptions& o) { o.blurSigma = 1.2, o.jpegQuality = 70, o.skewDegrees = 0.4; });
+    add("noisy", [](RenderOptions& o) { o.noiseSigma = 12, o.skewDegrees = -0.7; });
+    auto tpl = loadFeatureAreaTemplate();
+    for (Distortion& s : scans) {
+        for (int i = 0; i < kBenchGroups; ++i)
+            s.o.fills.push_back({fmt::format("S#{}", i + 1), 0, (i * 3) % 4});
+        dumpFeatureAreas(fmt::format("feature areas {}", s.what), tpl.get(),
+                         SheetRenderer::render(*tpl, 0, s.o));
+    }
+    dumpFeatureAreas("feature areas bench skew 15", tpl.get(), featureAreaSheet(15).page);
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--feature-areas")
+        return featureAreas();
     for (int dpi : {200, 300})
         for (int skew : {0, 15})
             for (bool printed : {false, true}) {
@@ -94,17 +178,8 @@ int main() {
                      1, 0);
             }
     // The committed sheets under the scanner's distortions.
-    struct Distortion {
-        const char* what;
-        RenderOptions o;
-    };
     std::vector<Distortion> distortions;
-    auto add = [&](const char* what, auto change) {
-        RenderOptions o;
-        o.noiseSigma = 4;
-        change(o);
-        distortions.push_back({what, o});
-    };
+    auto add = [&](const char* what, auto change) { addDistortion(distortions, what, change); };
     add("plain", [](RenderOptions&) {});
     add("shifted", [](RenderOptions& o) { o.shiftX = 23, o.shiftY = -17; });
     add("skewed", [](RenderOptions& o) { o.skewDegrees = -1.2; });

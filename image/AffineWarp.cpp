@@ -396,8 +396,13 @@ void warmUpAffineWarp(int dpi) {
         if (dpi > 0 && dpi <= 1200)
             PageBufferPool::instance()->reserve(static_cast<int>(std::lround(297 / 25.4 * dpi)),
                                                 static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
+        GreyHistogram::keepTablesReady(std::max(1, cv::getNumThreads()) + 1);
         static std::once_flag once;
         std::call_once(once, [] {
+            // The library starts its thread pool (loading its allocator, reading the
+            // process's memory map) on the first loop it splits: the warm-up page is
+            // too small to be split, so one is split here.
+            cv::parallel_for_(cv::Range(0, 2), [](const cv::Range&) {});
             CGxImage page(cv::Mat(48, 64, CV_8UC1, cv::Scalar(255)), true);
             const std::vector<cv::Point2f> sources{{4, 4}, {60, 5}, {3, 44}, {59, 43}};
             const std::vector<cv::Point2f> targets{{5, 4}, {60, 6}, {4, 43}, {60, 44}};

@@ -39,6 +39,16 @@ void givePairTables(std::uint32_t* t) {
 
 } // namespace
 
+void GreyHistogram::keepTablesReady(int sets) {
+    int kept = 0;
+    {
+        std::lock_guard lock(keptTablesLock);
+        kept = keptTables ? static_cast<int>(keptTables->size()) : 0;
+    }
+    for (; kept < sets; ++kept)
+        givePairTables(new std::uint32_t[2 * kPairLevels]());
+}
+
 GreyHistogram::~GreyHistogram() {
     foldPairs();
 }

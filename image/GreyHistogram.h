@@ -23,6 +23,12 @@ public:
     // Pixels counted at one level. Reading folds the page counts in: one thread at a time.
     std::uint64_t count(int level) const;
 
+    // Makes pair tables ready (allocated, zero and touched) until `sets` are kept:
+    // called when a template is loaded, so that the first page does not fault in
+    // the tables of its counts (the page's own while it waits for its threshold,
+    // and one per thread that warps it).
+    static void keepTablesReady(int sets);
+
     // The threshold of the counted pixels: -1 when none were counted, -5 when
     // all are 0, one below the level when all share it; otherwise method 1 to 4
     // picks one criterion (within-class variance, minimum error, entropy,

@@ -2,12 +2,21 @@
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
-#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// The coarse search's best score (normalised correlation) that is taken as the
+// patch's place, and the margin kept around it (pixels of the page): measured on
+// our feature-area pages, margins of 16, 24 and 32 pixels give the same pairs,
+// whose correction lies within a fifth of a pixel of the true one.
+constexpr double kLikelyScoreMin = 0.5;
+constexpr int kLikelyMargin = 16;
+// A patch turned by up to 3 degrees moves its ends by this share of its longer side.
+constexpr double kTurnAllowance = 0.026;
 
 // One axis of the search window: [first, last] inclusive.
 std::pair<int, int> windowSpan(int pageLen, int patchLen, int pos, int reach) {
@@ -20,25 +29,26 @@ std::pair<int, int> windowSpan(int pageLen, int patchLen, int pos, int reach) {
     return {first, last};
 }
 
-int matchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::Point2f>& patchPoints,
-                  std::vector<cv::Point2f>& windowPoints) {
-    if (patch.empty() || window.empty())
-        return -1;
-
-    // SIFT stands in for the scale- and rotation-invariant detector with float
-    // descriptors; it lives in the main features module.
-    cv::Ptr<cv::SIFT> sift = cv::SIFT::create();
-    std::vector<cv::KeyPoint> patchKeys, windowKeys;
-    cv::Mat patchDesc, windowDesc;
-    sift->detectAndCompute(patch, cv::noArray(), patchKeys, patchDesc);
+// Pairs of patch and window keypoints; the window's found in region of it only.
+int matchFeatures(const PatchKeypoints& patch, const cv::Mat& window, cv::Rect region,
+                  std::vector<cv::Point2f>& patchPoints, std::vector<cv::Point2f>& windowPoints) {
+    const std::vector<cv::KeyPoint>& patchKeys = patch.keypoints();
+    const cv::Mat& patchDesc = patch.descriptors();
     if (patchKeys.empty())
         return -1;
-    sift->detectAndCompute(window, cv::noArray(), windowKeys, windowDesc);
+    std::vector<cv::KeyPoint> windowKeys;
+    cv::Mat windowDesc;
+    PatchKeypoints::detector().detectAndCompute(window(region), cv::noArray(), windowKeys, windowDesc);
     if (windowKeys.empty())
         return -1;
+    for (cv::KeyPoint& k : windowKeys)
+        k.pt += cv::Point2f(static_cast<float>(region.x), static_cast<float>(region.y));
 
-    cv::FlannBasedMatcher matcher(cv::makePtr<cv::flann::KDTreeIndexParams>(4),
-                                  cv::makePtr<cv::flann::SearchParams>(32, 0.0f, true));
+    // Each patch descriptor's nearest window descriptor, found exactly: for the few
+    // hundred descriptors of a patch and its place that costs less than building a
+    // tree index for the page, and the pairs no longer depend on the random trees
+    // (and so on the pages matched before).
+    cv::BFMatcher matcher(cv::NORM_L2);
     std::vector<cv::DMatch> matches;
     matcher.match(patchDesc, windowDesc, matches);
     if (matches.size() != static_cast<size_t>(patchDesc.rows))
@@ -62,8 +72,8 @@ int matchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::P
     if (h.empty() || inlier.size() != goodPatch.size())
         return -1;
 
-    const float w = static_cast<float>(patch.cols - 1);
-    const float hgt = static_cast<float>(patch.rows - 1);
+    const float w = static_cast<float>(patch.size().width - 1);
+    const float hgt = static_cast<float>(patch.size().height - 1);
     const std::vector<cv::Point2f> corners{{0, 0}, {w, 0}, {w, hgt}, {0, hgt}};
     std::vector<cv::Point2f> outline;
     cv::perspectiveTransform(corners, outline, h);
@@ -83,6 +93,45 @@ int matchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::P
     return 0;
 }
 
+// Where in the window the patch most likely lies, with a margin: the best place
+// of the reduced patch in the reduced window, when it stands out clearly; else
+// the whole window. Keypoints are found only there, a few hundred thousand
+// pixels instead of a million: the pairs that end up kept lie inside the patch's
+// outline, and a keypoint there sees no further than the margin.
+cv::Rect likelyRegion(const PatchKeypoints& patch, const cv::Mat& window) {
+    const cv::Rect whole(0, 0, window.cols, window.rows);
+    const int k = patch.reduction();
+    const cv::Mat& small = patch.reduced();
+    if (small.empty() || window.cols / k < small.cols + 2 || window.rows / k < small.rows + 2)
+        return whole;
+    thread_local cv::Mat reducedWindow, score;
+    cv::resize(window, reducedWindow, cv::Size(window.cols / k, window.rows / k), 0, 0, cv::INTER_AREA);
+    cv::matchTemplate(reducedWindow, small, score, cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point at;
+    cv::minMaxLoc(score, nullptr, &best, nullptr, &at);
+    if (!(best >= kLikelyScoreMin))
+        return whole;
+    const int margin =
+        kLikelyMargin +
+        static_cast<int>(std::ceil(kTurnAllowance * std::max(patch.size().width, patch.size().height)));
+    const cv::Rect found(at.x * k - margin, at.y * k - margin, patch.size().width + 2 * margin,
+                         patch.size().height + 2 * margin);
+    return found & whole;
+}
+
+int matchInWindow(const PatchKeypoints& patch, const cv::Mat& window, std::vector<cv::Point2f>& patchPoints,
+                  std::vector<cv::Point2f>& windowPoints) {
+    if (patch.size().empty() || window.empty())
+        return -1;
+    const cv::Rect whole(0, 0, window.cols, window.rows);
+    const cv::Rect region = likelyRegion(patch, window);
+    // A patch not matched where it seemed to be is looked for in the whole window.
+    if (region != whole && matchFeatures(patch, window, region, patchPoints, windowPoints) == 0)
+        return 0;
+    return matchFeatures(patch, window, whole, patchPoints, windowPoints);
+}
+
 } // namespace
 
 cv::Rect patchSearchWindow(cv::Size page, cv::Size patch, int x, int y, int reachX, int reachY) {
@@ -94,6 +143,17 @@ cv::Rect patchSearchWindow(cv::Size page, cv::Size patch, int x, int y, int reac
 }
 
 int matchPatchInWindow(const cv::Mat& patch, const cv::Mat& page, int x, int y,
+                       std::vector<cv::Point2f>& templatePoints, std::vector<cv::Point2f>& pagePoints,
+                       int reachX, int reachY) {
+    try {
+        return matchPatchInWindow(PatchKeypoints(patch), page, x, y, templatePoints, pagePoints, reachX,
+                                  reachY);
+    } catch (const cv::Exception&) {
+        return -1;
+    }
+}
+
+int matchPatchInWindow(const PatchKeypoints& patch, const cv::Mat& page, int x, int y,
                        std::vector<cv::Point2f>& templatePoints, std::vector<cv::Point2f>& pagePoints,
                        int reachX, int reachY) {
     const cv::Rect win = patchSearchWindow(page.size(), patch.size(), x, y, reachX, reachY);
@@ -109,12 +169,21 @@ int matchPatchInWindow(const cv::Mat& patch, const cv::Mat& page, int x, int y,
     return 0;
 }
 
+int matchPatchFeatures(const PatchKeypoints& patch, const cv::Mat& window,
+                       std::vector<cv::Point2f>& patchPoints, std::vector<cv::Point2f>& windowPoints) {
+    try {
+        return matchInWindow(patch, window, patchPoints, windowPoints);
+    } catch (const cv::Exception&) {
+        return -1;
+    }
+}
+
 int matchPatchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::Point2f>& patchPoints,
                        std::vector<cv::Point2f>& windowPoints) {
     // The library reports odd inputs (an unusual matrix type, a degenerate
     // fit) by throwing; to the engine that is just a patch not found.
     try {
-        return matchFeatures(patch, window, patchPoints, windowPoints);
+        return matchInWindow(PatchKeypoints(patch), window, patchPoints, windowPoints);
     } catch (const cv::Exception&) {
         return -1;
     }

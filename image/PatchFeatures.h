@@ -3,6 +3,8 @@
 // corresponding points for the affine correction.
 #pragma once
 
+#include "image/PatchKeypoints.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -18,6 +20,10 @@ cv::Rect patchSearchWindow(cv::Size page, cv::Size patch, int x, int y, int reac
 // matched points are appended to the lists, the patch points moved by (x, y)
 // to templatePoints and the page points in page coordinates to pagePoints,
 // the last match first. On failure (-1) the lists are untouched.
+int matchPatchInWindow(const PatchKeypoints& patch, const cv::Mat& page, int x, int y,
+                       std::vector<cv::Point2f>& templatePoints, std::vector<cv::Point2f>& pagePoints,
+                       int reachX, int reachY);
+// The same for a patch whose keypoints are not kept.
 int matchPatchInWindow(const cv::Mat& patch, const cv::Mat& page, int x, int y,
                        std::vector<cv::Point2f>& templatePoints, std::vector<cv::Point2f>& pagePoints,
                        int reachX, int reachY);
@@ -27,5 +33,10 @@ int matchPatchInWindow(const cv::Mat& patch, const cv::Mat& page, int x, int y,
 // projected outline). 0 on success, also when no pair survives; -1 when either
 // image is empty or has no keypoints, when fewer than 4 matches pass the
 // distance filter, or when no homography can be fitted (lists untouched then).
+// The window's keypoints are looked for first where a coarse search of the
+// reduced patch puts it (with a margin), and in the whole window when that
+// fails.
+int matchPatchFeatures(const PatchKeypoints& patch, const cv::Mat& window,
+                       std::vector<cv::Point2f>& patchPoints, std::vector<cv::Point2f>& windowPoints);
 int matchPatchFeatures(const cv::Mat& patch, const cv::Mat& window, std::vector<cv::Point2f>& patchPoints,
                        std::vector<cv::Point2f>& windowPoints);

@@ -1,5 +1,7 @@
 #include "image/TiffWrite.h"
 
+#include "image/LzwEncoder.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -102,6 +104,26 @@ struct TiffClose {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
+// A row as the horizontal predictor stores it: each sample less the same sample of the pixel
+// before (modulo 256), the first pixel as it is; colour turned from blue-green-red to RGB first.
+void differences(const unsigned char* src, int channels, std::size_t rowBytes, unsigned char* out) {
+    if (channels == 1) {
+        if (rowBytes == 0)
+            return;
+        out[0] = src[0];
+        for (std::size_t x = 1; x < rowBytes; ++x)
+            out[x] = static_cast<unsigned char>(src[x] - src[x - 1]);
+        return;
+    }
+    for (std::size_t x = 0; x < rowBytes; x += 3) {
+        out[x] = src[x + 2];
+        out[x + 1] = src[x + 1];
+        out[x + 2] = src[x];
+    }
+    for (std::size_t x = rowBytes; x-- > 3;)
+        out[x] = static_cast<unsigned char>(out[x] - out[x - 3]);
+}
+
 bool writeRows(TIFF* tif, const cv::Mat& image) {
     const int channels = image.channels();
     const std::size_t rowBytes = static_cast<std::size_t>(image.cols) * static_cast<std::size_t>(channels);
@@ -119,20 +141,21 @@ bool writeRows(TIFF* tif, const cv::Mat& image) {
     if (!tagged || static_cast<std::size_t>(TIFFScanlineSize(tif)) != rowBytes)
         return false;
 
-    // libtiff takes the differences in the row it is given: each row goes through a buffer of its own.
-    std::vector<unsigned char> row(rowBytes);
-    for (int y = 0; y < image.rows; ++y) {
-        const unsigned char* src = image.ptr<unsigned char>(y);
-        if (channels == 1) {
-            std::memcpy(row.data(), src, rowBytes);
-        } else {
-            for (std::size_t x = 0; x < rowBytes; x += 3) {
-                row[x] = src[x + 2];
-                row[x + 1] = src[x + 1];
-                row[x + 2] = src[x];
-            }
-        }
-        if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) != 1)
+    // The strips are compressed here (the same bytes as libtiff's LZW) and handed to libtiff
+    // whole: it writes them and the directory as it would have.
+    thread_local LzwEncoder lzw;
+    thread_local std::vector<unsigned char> strip, packed;
+    const int strips = (image.rows + rowsPerStrip - 1) / rowsPerStrip;
+    for (int s = 0; s < strips; ++s) {
+        const int first = s * rowsPerStrip;
+        const int count = std::min(rowsPerStrip, image.rows - first);
+        strip.resize(rowBytes * static_cast<std::size_t>(count));
+        for (int y = 0; y < count; ++y)
+            differences(image.ptr<unsigned char>(first + y), channels, rowBytes, strip.data() + y * rowBytes);
+        packed.clear();
+        lzw.encodeStrip(strip.data(), strip.size(), packed);
+        if (TIFFWriteRawStrip(tif, static_cast<uint32_t>(s), packed.data(),
+                              static_cast<tmsize_t>(packed.size())) != static_cast<tmsize_t>(packed.size()))
             return false;
     }
     return TIFFWriteDirectory(tif) == 1;

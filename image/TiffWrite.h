@@ -1,4 +1,5 @@
-// TIFF files of page images, encoded by libtiff into kept memory.
+// TIFF files of page images, written by libtiff into kept memory; the strips are
+// compressed by our own LzwEncoder, the same bytes as libtiff's LZW.
 //
 // The bytes are those the library's own TIFF encoder (cv::imencode / cv::imwrite with
 // no options) has always written for our pages, so that a page kept before and a page

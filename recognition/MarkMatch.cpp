@@ -4,6 +4,8 @@
 #include "image/MarkSearch.h"
 #include "image/PatchMatch.h"
 #include "recognition/TMbLocateImg.h"
+#include "recognition/TMbPage.h"
+#include "recognition/TMbTemplate.h"
 
 #include <algorithm>
 
@@ -67,6 +69,27 @@ bool findMark(TMbLocateImg* mark, TImageArea* image, int dx, int dy, int tries, 
     if (rate)
         *rate = last;
     return found;
+}
+
+const PatchKeypoints& keypointsOf(TMbLocateImg* mark) {
+    if (!mark->keypoints)
+        mark->keypoints = std::make_shared<const PatchKeypoints>(toMat(mark));
+    return *mark->keypoints;
+}
+
+void prepareFeatureAreas(TMbTemplate* tpl) {
+    if (!tpl)
+        return;
+    for (int p = 0; p < tpl->pageCount; ++p)
+        if (TMbPage* page = tpl->page(p))
+            for (auto& mark : page->marks)
+                if (mark && mark->type == 2) {
+                    try {
+                        keypointsOf(mark.get());
+                    } catch (const cv::Exception&) {
+                        // an area the library cannot search fails its pages by itself
+                    }
+                }
 }
 
 cv::Mat toMat(TMbLocateImg* mark) {

@@ -7,8 +7,10 @@
 
 #include <opencv2/core.hpp>
 
+class PatchKeypoints;
 class TImageArea;
 class TMbLocateImg;
+class TMbTemplate;
 
 // The mark's rate with its top-left corner at (x, y). 0 without an image or mark,
 // -1 for a negative position, -2 when the mark would reach past the image. cutoff
@@ -29,3 +31,10 @@ bool findMark(TMbLocateImg* mark, TImageArea* image, int dx, int dy, int tries, 
 // The mark's pixels as a matrix, built once and kept in the mark; the result
 // shares its data with the kept matrix.
 cv::Mat toMat(TMbLocateImg* mark);
+
+// The mark's keypoints and descriptors as a feature area, found once and kept
+// in the mark.
+const PatchKeypoints& keypointsOf(TMbLocateImg* mark);
+// Finds the keypoints of every feature area of the template's pages, so that
+// its first page searches only its own side.
+void prepareFeatureAreas(TMbTemplate* tpl);

@@ -3,6 +3,7 @@
 // marks sit in the page's 35 mark slots, check points in its 16 check-point slots.
 #pragma once
 
+#include "image/PatchKeypoints.h"
 #include "image/TImageArea.h"
 #include "image/TMarkMargins.h"
 
@@ -55,5 +56,7 @@ public:
     std::string emsg;
     int shown = 0;
     cv::Mat matrix; // the pixels as a matrix, built on first use
+    // A feature area's keypoints, found when the template is loaded or on first use.
+    std::shared_ptr<const PatchKeypoints> keypoints;
     TMarkMargins margins;
 };

@@ -177,7 +177,7 @@ int TPaperPage::findFeatureAreas(TMbPage* tpage, std::vector<cv::Point2f>& tplPo
         try {
             if (!page)
                 page = asGxImage(image.get(), keep);
-            r = matchPatchInWindow(toMat(m), page->getMat(), m->x, m->y, tplPoints, imgPoints, 350, 350);
+            r = matchPatchInWindow(keypointsOf(m), page->getMat(), m->x, m->y, tplPoints, imgPoints, 350, 350);
         } catch (const cv::Exception&) {
             r = -1; // an area the library cannot search is an area not found
         }

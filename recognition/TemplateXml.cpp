@@ -3,6 +3,7 @@
 #include "common/CUtils.h"
 #include "image/AffineWarp.h"
 #include "platform/xml/XmlDocument.h"
+#include "recognition/MarkMatch.h"
 #include "recognition/TMbTemplate.h"
 #include "recognition/TextValue.h"
 
@@ -369,5 +370,6 @@ std::unique_ptr<TMbTemplate> loadTemplateFile(const std::filesystem::path& path)
     // A scanning run starts with the subject's template: its first page should
     // not pay for the image library's first use.
     warmUpAffineWarp(tpl->dpi);
+    prepareFeatureAreas(tpl.get());
     return tpl;
 }

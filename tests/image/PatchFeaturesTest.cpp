@@ -114,6 +114,26 @@ TEST(PatchFeatures, EveryPairOfAScannedPageIsRight) {
     }
 }
 
+// A patch printed larger than it was cut does not fit the place the reduced
+// patch points to; its keypoints must still pair point for point.
+TEST(PatchFeatures, FindsAPatchPrintedLargerThanCut) {
+    cv::Mat page(1400, 1200, CV_8UC1, cv::Scalar(255));
+    const cv::Mat patch = texturedPatch(200, 100);
+    cv::Mat larger;
+    cv::resize(patch, larger, cv::Size(260, 130), 0, 0, cv::INTER_CUBIC);
+    larger.copyTo(page(cv::Rect(420, 610, 260, 130)));
+    const PatchKeypoints kept(patch);
+    std::vector<cv::Point2f> templatePts, pagePts;
+    ASSERT_EQ(matchPatchInWindow(kept, page, 400, 600, templatePts, pagePts, 350, 350), 0);
+    ASSERT_GE(templatePts.size(), 4u);
+    for (size_t i = 0; i < templatePts.size(); ++i) {
+        const cv::Point2f expected((templatePts[i].x - 400) * 1.3f + 420,
+                                   (templatePts[i].y - 600) * 1.3f + 610);
+        // Keypoints found at a larger scale sit a little less exactly; a twin lies a letter away.
+        EXPECT_LT(cv::norm(expected - pagePts[i]), 4.0) << i;
+    }
+}
+
 TEST(PatchFeatures, FindsAPatchAgainstThePageEdge) {
     cv::Mat page(1200, 900, CV_8UC1, cv::Scalar(255));
     const cv::Mat patch = texturedPatch(200, 100);

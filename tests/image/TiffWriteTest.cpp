@@ -56,6 +56,11 @@ cv::Mat random(int cols, int rows, int channels) {
 
 TEST(TiffWrite, BytesAreTheLibraryEncodersForEveryPageShape) {
     const cv::Mat wide = random(9000, 6, 1);
+    // Strips of over 10000 bytes, where the encoder looks at its compression ratio: one
+    // that keeps improving, and one whose ratio falls (blank paper, then faint noise), so
+    // that the encoder starts its table afresh before it is full.
+    cv::Mat turning(2, 40000, CV_8UC1, cv::Scalar(250));
+    cv::randu(turning(cv::Rect(12000, 0, 28000, 2)), cv::Scalar(250), cv::Scalar(252));
     struct Case {
         const char* what;
         cv::Mat m;
@@ -73,6 +78,8 @@ TEST(TiffWrite, BytesAreTheLibraryEncodersForEveryPageShape) {
         {"rows longer than a strip", random(9000, 5, 1)},
         {"a region of a wider page", wide(cv::Rect(13, 1, 4001, 4))},
         {"tall and narrow", random(3, 3000, 1)},
+        {"rows of 36000 bytes of paper", paper(12000, 3, 3)},
+        {"rows that turn to noise", turning},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ourTiff(c.m), libraryTiff(c.m)) << c.what;

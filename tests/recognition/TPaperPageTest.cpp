@@ -41,18 +41,6 @@ std::unique_ptr<TMbLocateImg> barsMark(int x, int y, const std::vector<int>& wid
     return m;
 }
 
-// A feature area (type 2) cut from the blank sheet.
-std::unique_ptr<TMbLocateImg> featureArea(const cv::Mat& patch, int x, int y) {
-    auto m = std::make_unique<TMbLocateImg>(patch.cols, patch.rows);
-    for (int r = 0; r < patch.rows; ++r)
-        std::memcpy(m->getImgLine(r), patch.ptr(r), patch.cols);
-    m->threshold = 128;
-    m->type = 2;
-    m->x = x;
-    m->y = y;
-    return m;
-}
-
 // A feature area: a printed block of blobs, bars and text.
 std::unique_ptr<TMbLocateImg> featureArea(int x, int y) {
     cv::Mat patch(120, 240, CV_8UC1, cv::Scalar(255));
@@ -66,7 +54,7 @@ std::unique_ptr<TMbLocateImg> featureArea(int x, int y) {
             cv::rectangle(patch, cv::Rect(c.x, c.y, 2 * r, r), cv::Scalar(0), -1);
     }
     cv::putText(patch, "TERM 2026", cv::Point(20, 75), cv::FONT_HERSHEY_SIMPLEX, 1.0, cv::Scalar(0), 2);
-    return featureArea(patch, x, y);
+    return ::featureArea(patch, x, y);
 }
 
 const std::vector<int> kBars = {8, 4, 4, 8, 12, 4, 4, 4, 8, 8, 4, 12, 4, 8, 6};
@@ -323,6 +311,26 @@ TEST(TPaperPage, OneBoxMarkAndOneFeatureAreaCorrectThePage) {
     EXPECT_GE(locate(corner, page.image.get(), corner->x, corner->y, 20, 20, &at), 85);
     EXPECT_LE(std::abs(at.x - corner->x), 1);
     EXPECT_LE(std::abs(at.y - corner->y), 1);
+}
+
+// A feature area is described once for its template, not again on every page.
+TEST(TPaperPage, FeatureAreaKeypointsAreFoundOncePerTemplate) {
+    auto tpl = sheet({0});
+    tpl->page(0)->marks[9] = featureArea(700, 1000);
+    prepareFeatureAreas(tpl.get());
+    const auto kept = tpl->page(0)->marks[9]->keypoints;
+    ASSERT_TRUE(kept);
+    EXPECT_GE(kept->keypoints().size(), 4u);
+    for (int run = 0; run < 2; ++run) {
+        TPaperPage page(render(*tpl, 7, -5, 0.4), 0, tpl.get());
+        ASSERT_EQ(page.locateAndCorrect(tpl.get()), 0) << page.message;
+        EXPECT_EQ(tpl->page(0)->marks[9]->keypoints, kept);
+        TMbLocateImg* corner = tpl->page(0)->marks[0].get();
+        tagPOINT at{0, 0};
+        EXPECT_GE(locate(corner, page.image.get(), corner->x, corner->y, 20, 20, &at), 85);
+        EXPECT_LE(std::abs(at.x - corner->x), 1);
+        EXPECT_LE(std::abs(at.y - corner->y), 1);
+    }
 }
 
 // Point sets from which no affine correction can be computed fail the page

@@ -1,5 +1,7 @@
 #include "tests/support/BoxMark.h"
 
+#include <cstring>
+
 std::unique_ptr<TMbLocateImg> boxMark(int x, int y, int w, int h, int margin) {
     auto m = std::make_unique<TMbLocateImg>(w, h);
     for (int r = 0; r < h; ++r) {
@@ -16,5 +18,16 @@ std::unique_ptr<TMbLocateImg> boxMark(int x, int y, int w, int h, int margin) {
     m->boxRight = x + w - margin - 1;
     m->boxBottom = y + h - margin - 1;
     m->reachX = m->reachY = 100;
+    return m;
+}
+
+std::unique_ptr<TMbLocateImg> featureArea(const cv::Mat& patch, int x, int y) {
+    auto m = std::make_unique<TMbLocateImg>(patch.cols, patch.rows);
+    for (int r = 0; r < patch.rows; ++r)
+        std::memcpy(m->getImgLine(r), patch.ptr(r), patch.cols);
+    m->threshold = 128;
+    m->type = 2;
+    m->x = x;
+    m->y = y;
     return m;
 }
