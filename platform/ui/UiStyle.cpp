@@ -7,8 +7,23 @@
 
 namespace ui {
 
+namespace {
+constexpr int kCaptionIndent = 6;
+}
+
 QRect UiStyle::GroupFrame(const QRect& rect, const QFontMetrics& metrics) {
     return rect.adjusted(0, metrics.height() / 2, 0, 0);
+}
+
+QRect UiStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                              const QWidget* widget) const {
+    QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+    const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control == CC_GroupBox && sub == SC_GroupBoxLabel && group != nullptr &&
+        (group->textAlignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft &&
+        rect.left() < option->rect.left() + kCaptionIndent)
+        rect.moveLeft(option->rect.left() + kCaptionIndent);
+    return rect;
 }
 
 void UiStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
