@@ -43,8 +43,7 @@ void UiWnd::SetWindowText(const std::string& text) {
         // As an edit shows a text it is given: from its start, the caret before the first character.
         e->setText(Q(text));
         e->setCursorPosition(0);
-    }
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(Q(text));
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(Q(text));
