@@ -5,12 +5,16 @@
 // input, as a person's click is.
 #pragma once
 
+#include "platform/ui/UiIds.h"
 #include "platform/ui/UiSurfaceView.h"
+#include "platform/ui/UiTestDriver.h"
 #include "platform/ui/UiTestInput.h"
 
 #include <QLabel>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
@@ -47,4 +51,17 @@ inline std::vector<OperatorClick> OperatorClicks(QWidget* form) {
         {"after a click on a caption", [caption] { ui::UiTestInput::ClickWidget(caption); }},
         {"after a click on the bare form", [form, bare] { ui::UiTestInput::ClickWidget(form, bare); }},
     };
+}
+
+// The key pressed after each of the operator's clicks shows the screen's message box with text.
+inline void ExpectKeyMessageAfterEachClick(QWidget* form, int vk, const std::string& text) {
+    ui::UiTestDriver& driver = ui::UiTestDriver::Instance();
+    for (const auto& [where, click] : OperatorClicks(form)) {
+        click();
+        driver.ExpectMessageBox(ui::IDOK, text);
+        ui::UiTestInput::PressKey(vk);
+        EXPECT_EQ(driver.TakeShownTexts(), std::vector<std::string>{text}) << where;
+        EXPECT_EQ(driver.Pending(), 0u) << where;
+        driver.VerifyAndReset();
+    }
 }

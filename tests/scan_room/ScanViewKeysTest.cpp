@@ -16,14 +16,7 @@ TEST_F(ScanViewTest, HotKeysReachTheScreenWhereverTheOperatorClicked) {
     // The screen opens as the program starts; the desktop makes the window the active one later.
     frame->Widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame->Widget()));
-    for (const auto& [where, click] : OperatorClicks(view->Widget())) {
-        click();
-        driver.ExpectMessageBox(ui::IDOK, "请选择考生!");
-        ui::UiTestInput::PressKey(ui::VK_F6);
-        EXPECT_EQ(driver.TakeShownTexts(), std::vector<std::string>{"请选择考生!"}) << where;
-        EXPECT_EQ(driver.Pending(), 0u) << where;
-        driver.VerifyAndReset();
-    }
+    ExpectKeyMessageAfterEachClick(view->Widget(), ui::VK_F6, "请选择考生!");
 }
 
 } // namespace
