@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiApp.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -105,7 +106,12 @@ public:
             const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
             const Qt::Alignment h =
                 align & Qt::AlignHorizontal_Mask ? align & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
-            painter->drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), text);
+            // A text wider than its cell ends in "..." inside the cell, as in a Windows list.
+            const QRect inside = r.adjusted(kCellPadding, 0, -kCellPadding, 0);
+            const QString shown = QFontMetrics(option.font).elidedText(text, Qt::ElideRight, inside.width());
+            painter->setClipRect(r);
+            painter->drawText(inside, int(h | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            painter->setClipping(false);
         }
         if (owner_.HasGridLines()) {
             painter->setPen(option.palette.color(QPalette::Mid));
@@ -116,6 +122,7 @@ public:
     }
 
 private:
+    static constexpr int kCellPadding = 3;
     CSortListCtrl& owner_;
 };
 

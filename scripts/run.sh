@@ -19,6 +19,10 @@
 # dialog, <file>-batch-room.png of the screen after it), opens the blank-sheet screen
 # (<file>-blank.png) and ends the program.
 #
+# TESSAL_DEMO_SCREEN=<width>x<height>: the size of that X server's screen (default 1280x800, for
+# which the run's clicks are placed; controls that move with the screen's width may be missed on
+# another size, whose pictures still show the screens as they open).
+#
 # TESSAL_DEMO_LOGIN=homework: the scanner's folder holds the demo class's homework cards (both sides,
 # scripts/demo/homework.txt) and the image type is .jpg; log in as TEACHER (exam 0) with the password
 # demo2026 and the homework screen opens. With TESSAL_DEMO_SHOT the headless run types that login,
@@ -186,7 +190,7 @@ fi
 # Headless: a private X server, the login typed in, a screenshot once the main window is up.
 # Xvfb picks a free display number and writes it to the file.
 rm -f "$demo/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$demo/xvfb.display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${TESSAL_DEMO_SCREEN:-1280x800}x24" -nolisten tcp 3>"$demo/xvfb.display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$demo/xvfb.display" ] && break

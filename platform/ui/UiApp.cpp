@@ -3,8 +3,10 @@
 #include "platform/ui/UiAccelerators.h"
 #include "platform/ui/UiAppWorkers.h"
 #include "platform/ui/UiFonts.h"
+#include "platform/ui/UiKeyDelivery.h"
 #include "platform/ui/UiOwner.h"
 #include "platform/ui/UiPostQueue.h"
+#include "platform/ui/UiStyle.h"
 #include "platform/ui/UiTestDriver.h"
 
 #include <QApplication>
@@ -31,6 +33,18 @@ void InstallQtTranslation() {
         delete translator;
 }
 
+// Marks every delivery of a key event (UiKeyDelivery).
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QApplication::notify(receiver, event);
+        UiKeyDelivery::Scope delivery;
+        return QApplication::notify(receiver, event);
+    }
+};
+
 } // namespace
 
 void UiApp::Ensure() {
@@ -43,7 +57,8 @@ void UiApp::Ensure() {
     // Fonts and accelerators (UiFonts, UiAccelerators): fontconfig reads its file when the
     // application is made, and the accelerators' key filter must come before any dialog's.
     UiFonts::PrepareFontConfig();
-    new QApplication(argc, argv);
+    new Application(argc, argv);
+    QApplication::setStyle(new UiStyle);
     InstallQtTranslation();
     UiFonts::SetApplicationFont();
     UiAccelerators::Install();

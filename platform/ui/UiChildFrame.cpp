@@ -42,7 +42,8 @@ public:
     FormScroller(QWidget* form, QWidget* parent) : QScrollArea(parent), design_(form->size()) {
         form->setMinimumSize(design_);
         setFrameShape(QFrame::NoFrame);
-        // The keys go to the form's controls, where the view's key hook sees them.
+        // The keys go to the form's controls; the view's key hook sees them, and those that reach
+        // the frame around the form as well.
         setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setWidget(form);

@@ -1,6 +1,7 @@
 #include "platform/ui/UiCommonDialogs.h"
 
 #include "platform/ui/UiApp.h"
+#include "platform/ui/UiFileChooser.h"
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiTestDriver.h"
 
@@ -26,16 +27,6 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QString QtFilter(const UiCommonDialogs::Filter& filter) {
-    QStringList parts;
-    for (const auto& [name, patterns] : filter) {
-        QString p = Q(patterns);
-        p.replace(';', ' ');
-        parts << Q(name) + " (" + p + ")";
-    }
-    return parts.join(";;");
-}
-
 std::string WithDefaultExt(std::string path, const std::string& ext) {
     if (ext.empty() || path.empty())
         return path;
@@ -44,6 +35,21 @@ std::string WithDefaultExt(std::string path, const std::string& ext) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         path += "." + ext;
     return path;
+}
+
+// Qt's own file chooser (the same on every desktop), with the Chinese columns of UiFileChooser.
+QString RunFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const std::string& title,
+                      const std::string& start, const QString& filter, QWidget* owner) {
+    QFileDialog dialog(owner, Q(title), Q(start), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(UiFileChooser::MakeColumns(&dialog));
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 } // namespace
@@ -125,7 +131,8 @@ std::optional<std::string> UiCommonDialogs::ChooseOpenFile(const std::string& ti
         return UiTestDriver::Instance().AnswerFileChooser(UiTestDriver::OpenFile, title);
     if (!UiApp::CheckUiThread("ChooseOpenFile"))
         return std::nullopt;
-    QString path = QFileDialog::getOpenFileName(owner, Q(title), Q(start), QtFilter(filter));
+    QString path = RunFileDialog(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, title, start,
+                                 UiFileChooser::FilterText(filter), owner);
     if (path.isEmpty())
         return std::nullopt;
     return WithDefaultExt(path.toStdString(), defaultExt);
@@ -138,7 +145,8 @@ std::optional<std::string> UiCommonDialogs::ChooseSaveFile(const std::string& ti
         return UiTestDriver::Instance().AnswerFileChooser(UiTestDriver::SaveFile, title);
     if (!UiApp::CheckUiThread("ChooseSaveFile"))
         return std::nullopt;
-    QString path = QFileDialog::getSaveFileName(owner, Q(title), Q(start), QtFilter(filter));
+    QString path = RunFileDialog(QFileDialog::AcceptSave, QFileDialog::AnyFile, title, start,
+                                 UiFileChooser::FilterText(filter), owner);
     if (path.isEmpty())
         return std::nullopt;
     return WithDefaultExt(path.toStdString(), defaultExt);
@@ -150,7 +158,7 @@ std::optional<std::string> UiCommonDialogs::ChooseFolder(const std::string& titl
         return UiTestDriver::Instance().AnswerFileChooser(UiTestDriver::Folder, title);
     if (!UiApp::CheckUiThread("ChooseFolder"))
         return std::nullopt;
-    QString path = QFileDialog::getExistingDirectory(owner, Q(title), Q(start));
+    QString path = RunFileDialog(QFileDialog::AcceptOpen, QFileDialog::Directory, title, start, {}, owner);
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiApp.h"
 #include "platform/ui/UiDataExchange.h"
+#include "platform/ui/UiKeyDelivery.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiTestDriver.h"
 
@@ -9,9 +10,35 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 namespace ui {
+
+namespace {
+
+// The child frame around a form view; null for a dialog, which is a window of its own.
+QWidget* HostFrame(const QWidget* form) {
+    for (QWidget* w = form->isWindow() ? nullptr : form->parentWidget(); w != nullptr;
+         w = w->isWindow() ? nullptr : w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame;
+    return nullptr;
+}
+
+// A key sent to widget is the dialog's when it is inside the dialog's window, or, for a form
+// view, inside the child frame that holds the form (its border, its scroll area): a screen's keys
+// work wherever in its frame the focus is.
+bool OwnsKeysOf(const QWidget* window, const QWidget* widget) {
+    if (window == nullptr)
+        return false;
+    if (widget == window || window->isAncestorOf(widget))
+        return true;
+    const QWidget* frame = HostFrame(window);
+    return frame != nullptr && (widget == frame || frame->isAncestorOf(widget));
+}
+
+} // namespace
 
 // Sees the keys of every widget in the dialog's window before the widget does.
 class UiDialog::KeyFilter : public QObject {
@@ -299,15 +326,16 @@ bool UiDialog::PreTranslateKey(int vk, bool down) {
     return false;
 }
 
-bool UiDialog::FilterKey(QObject* receiver, int qtKey, bool down, const void* event) {
+bool UiDialog::FilterKey(QObject* receiver, int qtKey, bool down, const void*) {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || window_.isNull() || (widget != window_ && !window_->isAncestorOf(widget)))
+    if (widget == nullptr || !OwnsKeysOf(window_, widget))
         return false;
-    // An ignored key travels on to the parents as the same event: the hook sees it once.
+    // An ignored key travels on to the parents in the same delivery: the hook sees it once.
+    const void* delivery = UiKeyDelivery::Token();
     auto* last = qobject_cast<QWidget*>(lastKeyReceiver_.data());
-    if (event == lastKeyEvent_ && last != nullptr && last != widget && widget->isAncestorOf(last))
+    if (delivery == lastKeyEvent_ && last != nullptr && last != widget && widget->isAncestorOf(last))
         return false;
-    lastKeyEvent_ = event;
+    lastKeyEvent_ = delivery;
     lastKeyReceiver_ = receiver;
     int vk = VkFromQtKey(qtKey);
     if (vk == 0)

@@ -343,6 +343,9 @@ QWidget* UiLayout::BuildControl(const UiControlSpec& s, QWidget* parent) {
     } else if (s.kind == "combo") {
         auto* combo = new QComboBox(parent);
         combo->setEditable(s.Has("editable"));
+        // A drop-down list's text shows while none of its entries is chosen.
+        if (!s.Has("editable") && !text.isEmpty())
+            combo->setPlaceholderText(text);
         w = combo;
     } else if (s.kind == "listbox") {
         auto* list = new QListWidget(parent);

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,6 +79,17 @@ int RemoveFrom(QWidget* menu, int id) {
     return removed;
 }
 
+// One step of the cascade: the height of a child frame's title bar with its top edge.
+int CascadeStep(const QMdiSubWindow* window) {
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+    const int frame = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    // The form's top inside the frame, where the title bar ends, once the frame is not maximised.
+    const int formTop = window->widget() && !window->isMaximized() ? window->widget()->geometry().top() : 0;
+    return std::max({titleBar + frame, formTop, 20});
+}
+
 } // namespace
 
 UiMainFrame::UiMainFrame() : life_(std::make_unique<QObject>()) {
@@ -107,30 +120,42 @@ void UiMainFrame::MapFrameworkCommands() {
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { TileChildren(); });
 }
 
-// Each window at its normal size (its form's design size within the client area), one title
-// bar below and right of the one before; minimised windows stay where they are.
+// As the MDI cascade does: each window one title bar below and right of the one before, at its
+// normal size (its form's design size) or smaller so that it ends inside the client area, the
+// active one last and on top, so that every title bar shows. When the client area has no room
+// for the next title bar the stagger starts again at the corner. Minimised windows stay where
+// they are.
 void UiMainFrame::CascadeChildren() {
     if (!mdi_)
         return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (active == nullptr)
+        active = mdi_->currentSubWindow();
+    std::vector<QMdiSubWindow*> order;
+    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!window->isHidden() && !window->isMinimized() && window != active)
+            order.push_back(window);
+    if (active != nullptr && !active->isHidden() && !active->isMinimized())
+        order.push_back(active);
     const QSize area = mdi_->viewport()->size();
     int step = 0;
-    for (QMdiSubWindow* window : mdi_->subWindowList(QMdiArea::CreationOrder)) {
-        if (window->isHidden() || window->isMinimized())
-            continue;
+    for (QMdiSubWindow* window : order) {
         if (window->isMaximized())
             window->showNormal();
-        const int titleBar = std::max(window->height() - window->widget()->height(), 20);
+        const int titleBar = CascadeStep(window);
         QPoint at(step * titleBar, step * titleBar);
-        const QSize size = window->sizeHint().boundedTo(area);
-        if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height()) {
+        // Room for the title bar and a little of the form below it.
+        if (step > 0 && (at.x() + 4 * titleBar > area.width() || at.y() + 2 * titleBar > area.height())) {
             step = 0;
             at = {0, 0};
         }
-        window->setGeometry(QRect(at, size));
+        const QSize room(area.width() - at.x(), area.height() - at.y());
+        window->setGeometry(QRect(at, window->sizeHint().boundedTo(room)));
+        window->raise();
         ++step;
     }
-    if (QMdiSubWindow* active = mdi_->activeSubWindow())
-        active->raise();
+    if (active != nullptr)
+        mdi_->setActiveSubWindow(active);
 }
 
 void UiMainFrame::TileChildren() {

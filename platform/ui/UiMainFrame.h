@@ -13,9 +13,10 @@
 //
 // The frame handles the framework commands of the menu itself: ID_APP_EXIT closes it,
 // ID_VIEW_TOOLBAR and ID_VIEW_STATUS_BAR show and hide the bars (checked while shown),
-// ID_WINDOW_CASCADE and ID_WINDOW_TILE_HORZ arrange the child frames that are not minimised,
-// each cascaded one at its normal size (UiChildFrame). A subclass or MapCommand may replace
-// them. The pop-up that holds ID_WINDOW_CASCADE ends with the list of open child frames by
+// ID_WINDOW_CASCADE and ID_WINDOW_TILE_HORZ arrange the child frames that are not minimised:
+// the cascade staggers them by a title bar, each at its normal size (UiChildFrame) or smaller to
+// fit the client area, the active one in front, every title bar in sight. A subclass or
+// MapCommand may replace them. The pop-up that holds ID_WINDOW_CASCADE ends with the list of open child frames by
 // title, the active one checked; choosing one activates it.
 #pragma once
 

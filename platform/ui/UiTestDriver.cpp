@@ -8,8 +8,9 @@
 namespace ui {
 
 UiTestDriver::UiTestDriver() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    armed_ = platform != nullptr && std::string(platform) == "offscreen";
+    // "offscreen", or with its options ("offscreen:configfile=screen.json" for another screen size).
+    const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    armed_ = platform == "offscreen" || platform.starts_with("offscreen:");
 }
 
 UiTestDriver& UiTestDriver::Instance() {

@@ -220,6 +220,62 @@ void UiTestInput::TypeText(UiWnd edit, const std::string& text) {
     }
 }
 
+QPoint UiTestInput::ClickWidget(QWidget* widget, std::optional<QPoint> at) {
+    QWidget* w = Reachable(UiWnd(widget), "ClickWidget");
+    if (w == nullptr)
+        return {};
+    const QPoint local = at.value_or(w->rect().center());
+    if (!w->rect().contains(local)) {
+        UiTestDriver::ReportFailure("ClickWidget: the point lies outside the widget");
+        return {};
+    }
+    // As the application does for a click of the mouse.
+    QWidget* window = w->window();
+    if (!window->isActiveWindow())
+        QApplication::setActiveWindow(window);
+    for (QWidget* f = w; f != nullptr; f = f->isWindow() ? nullptr : f->parentWidget()) {
+        if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+            f->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    QPointer<QWidget> alive(w);
+    SendMouse(w, QEvent::MouseButtonPress, local, Qt::LeftButton);
+    if (alive)
+        SendMouse(w, QEvent::MouseButtonRelease, local, Qt::LeftButton);
+    return w->mapToGlobal(local);
+}
+
+void UiTestInput::PressKey(int vk) {
+    if (!UiApp::CheckUiThread("PressKey"))
+        return;
+    // The Qt key of the virtual key: letters, digits, space, the function keys and the keys
+    // from Escape to Page Down.
+    int key = 0;
+    const auto take = [&key, vk](int first, int last) {
+        for (int k = first; key == 0 && k <= last; ++k)
+            if (UiDialog::VkFromQtKey(k) == vk)
+                key = k;
+    };
+    take(Qt::Key_Space, Qt::Key_Z);
+    take(Qt::Key_F1, Qt::Key_F12);
+    take(Qt::Key_Escape, Qt::Key_PageDown);
+    QWidget* target =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (key == 0 || target == nullptr) {
+        UiTestDriver::ReportFailure("PressKey " + std::to_string(vk) +
+                                    (key == 0 ? ": no such key" : ": no window has the keyboard"));
+        return;
+    }
+    QPointer<QWidget> alive(target);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!alive)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 void UiTestInput::MoveFocus(UiWnd control) {
     if (QWidget* w = Reachable(control, "MoveFocus"))
         GiveFocus(w, Qt::TabFocusReason);

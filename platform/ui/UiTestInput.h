@@ -13,6 +13,7 @@
 
 #include <QPoint>
 
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -32,6 +33,14 @@ public:
     static void ChooseComboItem(UiWnd combo, int index);
     // Gives the edit the focus and types the text at its cursor, key by key.
     static void TypeText(UiWnd edit, const std::string& text);
+    // A left click at a point of any shown widget (a caption, a page view, the bare form; the
+    // middle when at is not given): the focus goes where a person's click puts it, to the first
+    // widget from there up to the window that takes the focus on a click, and the window becomes
+    // the active one.
+    static QPoint ClickWidget(QWidget* widget, std::optional<QPoint> at = std::nullopt);
+    // A key pressed and released as a person types it (vk a virtual key code with a Qt key): it
+    // goes to the widget that has the keyboard focus, else to the active window.
+    static void PressKey(int vk);
     // Moves the keyboard focus to the control, as Tab does; its window becomes the active one.
     static void MoveFocus(UiWnd control);
     // The shown dialog, modal or modeless, of that layout; nullptr when none is shown.

@@ -39,9 +39,11 @@ void UiWnd::SetWindowText(const std::string& text) {
     if (!Usable("SetWindowText"))
         return;
     QWidget* w = widget_;
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        // As an edit shows a text it is given: from its start, the caret before the first character.
         e->setText(Q(text));
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        e->setCursorPosition(0);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         p->setPlainText(Q(text));
     else if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(Q(text));
@@ -50,9 +52,10 @@ void UiWnd::SetWindowText(const std::string& text) {
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         g->setTitle(Q(text));
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        if (c->isEditable())
+        if (c->isEditable()) {
             c->setEditText(Q(text));
-        else
+            c->lineEdit()->setCursorPosition(0);
+        } else
             c->setCurrentIndex(c->findText(Q(text)));
     } else if (w->isWindow())
         w->setWindowTitle(Q(text));

@@ -3,13 +3,23 @@
 #include "platform/ui/UiCommonDialogs.h"
 #include "platform/ui/UiDataExchange.h"
 #include "platform/ui/UiDialog.h"
+#include "platform/ui/UiFileChooser.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiWnd.h"
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QComboBox>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 
 using namespace ui;
 
@@ -179,6 +189,65 @@ TEST_F(UiTest, ChoosersTakeQueuedAnswers) {
     EXPECT_EQ(UiCommonDialogs::ChooseFolder("目录"), "/tmp");
     EXPECT_EQ(UiCommonDialogs::ChooseFromList("选择扫描仪", {"folder", "test:0"}), 1);
     EXPECT_EQ(driver.Pending(), 0u);
+}
+
+// An edit shows a text it is given from its start, as the answer strings of the review dialogs
+// must; a drop-down list shows its layout text while none of its entries is chosen.
+TEST_F(UiTest, EditsShowTextFromItsStartAndListsTheirTextWhenNothingIsChosen) {
+    QWidget form;
+    UiControlSpec editSpec;
+    editSpec.kind = "edit";
+    editSpec.w = 40;
+    editSpec.h = 12;
+    auto* edit = qobject_cast<QLineEdit*>(UiLayout::BuildControl(editSpec, &form));
+    ASSERT_NE(edit, nullptr);
+    UiWnd(edit).SetWindowText("S#1-40=" + std::string(80, 'A') + "|M#41-45=BCD");
+    EXPECT_EQ(edit->cursorPosition(), 0);
+
+    UiControlSpec comboSpec = editSpec;
+    comboSpec.kind = "combo";
+    comboSpec.text = "0. 图像";
+    auto* combo = qobject_cast<QComboBox*>(UiLayout::BuildControl(comboSpec, &form));
+    ASSERT_NE(combo, nullptr);
+    UiWnd(combo).AddString("1. 实心矩形");
+    UiWnd(combo).SetCurSel(-1);
+    EXPECT_EQ(combo->placeholderText().toStdString(), "0. 图像");
+    EXPECT_EQ(combo->currentIndex(), -1);
+    comboSpec.style = {"editable"};
+    combo = qobject_cast<QComboBox*>(UiLayout::BuildControl(comboSpec, &form));
+    EXPECT_TRUE(combo->placeholderText().isEmpty());
+}
+
+// The file chooser's filter line names each pattern list once, and its type and date columns are
+// Chinese whatever the system's language.
+TEST_F(UiTest, FileChooserShowsItsFilterOnceAndChineseColumns) {
+    EXPECT_EQ(UiFileChooser::FilterText({{"模板文件(*.mb)", "*.mb"}}).toStdString(), "模板文件(*.mb)");
+    EXPECT_EQ(UiFileChooser::FilterText({{"Excel文件", "*.xls"}, {"文本文件(*.txt;*.csv)", "*.txt;*.csv"}})
+                  .toStdString(),
+              "Excel文件 (*.xls);;文本文件(*.txt;*.csv)");
+    EXPECT_EQ(UiFileChooser::FilterText({{"图片(*.jpg)", "*.tif"}}).toStdString(), "图片(*.jpg) (*.tif)");
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessal-chooser-columns";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "a.mb") << "x";
+    std::ofstream(folder / "plain") << "x";
+    QFileSystemModel files;
+    std::unique_ptr<QAbstractProxyModel> columns(UiFileChooser::MakeColumns(nullptr));
+    columns->setSourceModel(&files);
+    const QModelIndex root = files.setRootPath(QString::fromStdString(folder.string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount(root) == 3; }));
+    std::map<std::string, std::string> types;
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex name = columns->mapFromSource(files.index(row, 0, root));
+        types[name.data().toString().toStdString()] = name.siblingAtColumn(2).data().toString().toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$")
+                        .match(name.siblingAtColumn(3).data().toString())
+                        .hasMatch());
+    }
+    EXPECT_EQ(types, (std::map<std::string, std::string>{
+                         {"a.mb", "MB 文件"}, {"plain", "文件"}, {"sub", "文件夹"}}));
+    std::filesystem::remove_all(folder);
 }
 
 // The boxes speak Chinese on their buttons and carry the icon of their kind.

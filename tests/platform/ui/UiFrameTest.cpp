@@ -8,9 +8,11 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiMainFrame.h"
 #include "platform/ui/UiScreenshot.h"
+#include "platform/ui/UiTestInput.h"
 
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -266,6 +268,80 @@ TEST_F(UiFrameTest, AcceleratorKeysBecomeRoutedCommandsAfterTheViewsKeyHook) {
     EXPECT_EQ(log, Log{"dialog 1010"});
 }
 
+// The active view's key hook sees a key wherever in its child frame the focus is: in a control,
+// on the bare form after a click there or on a caption, on the frame itself. A key that a control
+// lets pass to its parents reaches the hook once.
+TEST_F(UiFrameTest, KeysReachTheActiveViewWhereverItsFrameHasTheFocus) {
+    frame.Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.Widget()));
+    OpenBoth();
+    QWidget* form = viewB->Widget();
+    QWidget* caption = nullptr;
+    for (auto* label : form->findChildren<QLabel*>())
+        if (label->text() == "考生号:")
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    const std::string seen = "B key " + std::to_string(VK_F9);
+    const std::vector<std::pair<std::string, std::function<void()>>> places = {
+        {"as the frame opened", [] {}},
+        {"in an edit", [this] { UiTestInput::MoveFocus(viewB->GetDlgItem(1001)); }},
+        {"a click on the bare form",
+         [form] { UiTestInput::ClickWidget(form, QPoint(form->width() - 5, form->height() - 5)); }},
+        {"a click on a caption", [caption] { UiTestInput::ClickWidget(caption); }},
+        {"the frame itself", [this] { childB->Widget()->setFocus(); }},
+    };
+    for (const auto& [where, put] : places) {
+        log.clear();
+        put();
+        UiTestInput::PressKey(VK_F9);
+        EXPECT_EQ(log, Log{seen}) << where;
+    }
+    // The other frame's view hears nothing until its frame is the active one.
+    childA->MDIActivate();
+    log.clear();
+    UiTestInput::PressKey(VK_F9);
+    EXPECT_EQ(log, Log{"A key " + std::to_string(VK_F9)});
+}
+
+// Three frames cascaded in a small client area: each one title bar below and right of the one
+// before, inside the area, the active one in front, no title bar under another frame.
+TEST_F(UiFrameTest, CascadeKeepsEveryTitleBarInSight) {
+    OpenBoth();
+    auto c = std::make_unique<FormView>(9102, "C", log);
+    UiChildFrame* childC = frame.OpenChild(std::move(c), "考场扫描识别");
+    ASSERT_NE(childC, nullptr);
+    childA->MDIActivate();
+    for (QSize size : {QSize(1024, 768), QSize(420, 300)}) {
+        frame.Widget()->showNormal();
+        frame.Widget()->resize(size);
+        UiApp::PumpMessages();
+        frame.ChooseMenuCommand(ID_WINDOW_CASCADE);
+        auto* mdi = qobject_cast<QMdiArea*>(frame.Widget()->centralWidget());
+        const QRect area = mdi->viewport()->rect();
+        const auto stack = mdi->subWindowList(QMdiArea::StackingOrder); // bottom to top
+        ASSERT_EQ(stack.size(), 3);
+        EXPECT_EQ(stack.back(), childA->Widget()) << "the active frame is in front";
+        EXPECT_EQ(frame.MDIGetActive(), childA);
+        for (int i = 0; i < stack.size(); ++i) {
+            const QRect place = stack[i]->geometry();
+            // The title bar: the frame's strip above its form.
+            const QRect title(place.topLeft(), QSize(place.width(), stack[i]->widget()->geometry().top()));
+            const std::string which = std::to_string(size.width()) + " frame " + std::to_string(i);
+            EXPECT_FALSE(stack[i]->isMaximized()) << which;
+            EXPECT_GE(title.height(), 16) << which;
+            EXPECT_TRUE(area.contains(place)) << which;
+            for (int j = i + 1; j < stack.size(); ++j)
+                EXPECT_FALSE(stack[j]->geometry().intersects(title)) << which << " under " << j;
+            if (i > 0) {
+                const QPoint step = place.topLeft() - stack[i - 1]->geometry().topLeft();
+                EXPECT_EQ(step.x(), step.y()) << which;
+                EXPECT_GT(step.y(), 0) << which;
+            }
+        }
+    }
+    UiScreenshot::Save(frame.Widget(), "frame-cascaded");
+}
+
 TEST_F(UiFrameTest, ChildFrameClosesOnlyWhenItsViewAgrees) {
     OpenBoth();
     viewA->allowClose = false;
@@ -305,10 +381,10 @@ TEST_F(UiFrameTest, ChildFrameClosesOnlyWhenItsViewAgrees) {
 
 TEST_F(UiFrameTest, WindowsFontNamesAreDrawnWithTheCjkFont) {
     const std::vector<std::pair<const char*, const char*>> aliases = {
-        {"宋体", "Noto Serif CJK SC"},
-        {"黑体", "Noto Sans CJK SC"},
-        {"System", "Noto Sans CJK SC"},
-        {"MS Sans Serif", "Noto Sans CJK SC"},
+        {"宋体", "Noto Sans CJK SC"},          {"新宋体", "Noto Sans CJK SC"},
+        {"黑体", "Noto Sans CJK SC"},          {"System", "Noto Sans CJK SC"},
+        {"MS Sans Serif", "Noto Sans CJK SC"}, {"MS Shell Dlg", "Noto Sans CJK SC"},
+        {"sans-serif", "Noto Sans CJK SC"},
     };
     for (auto [name, family] : aliases)
         EXPECT_EQ(QFontInfo(QFont(name, 9)).family().toStdString(), family) << name;
@@ -317,8 +393,7 @@ TEST_F(UiFrameTest, WindowsFontNamesAreDrawnWithTheCjkFont) {
     // The layouts' fonts: ["System", 10] and ["宋体", 9].
     EXPECT_EQ(viewA->Widget()->font().family().toStdString(), "System");
     EXPECT_EQ(viewA->Widget()->font().pointSize(), 10);
-    EXPECT_EQ(QFontInfo(viewB->GetDlgItem(1004).Widget()->font()).family().toStdString(),
-              "Noto Serif CJK SC");
+    EXPECT_EQ(QFontInfo(viewB->GetDlgItem(1004).Widget()->font()).family().toStdString(), "Noto Sans CJK SC");
 
     // Every character of the menu bar is in the menu's own font: nothing falls back.
     QFont menuFont = frame.MenuBar()->font();

@@ -2,7 +2,10 @@
 
 #include "platform/ui/UiIds.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiScreenshot.h"
+#include "platform/ui/UiStyle.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -72,14 +75,21 @@ TEST_F(UiTest, AcceleratorsAndStrings) {
 // The layouts of the screens and dialogs as Qt draws them: no two shown controls overlap (a combo
 // at the height it takes), none crosses a group's border, and inside a group every control sits
 // below its caption.
+// The screens and dialogs at 1024 x 768: no form wider than the window's client area, no two
+// controls on one another, none across a group's line or over its caption.
 TEST_F(UiTest, LayoutsKeepControlsApartAndOffGroupCaptions) {
-    for (int id : {101, 137, 142, 146, 153, 154, 155, 163, 164, 188, 194}) {
+    for (int id : {101, 104, 137, 142, 146, 153, 154, 155, 163, 164, 165, 179,
+                   182, 188, 194, 196, 198, 201, 204, 207, 212, 217, 219}) {
         SCOPED_TRACE("layout " + std::to_string(id));
         auto spec = UiLayout::LoadDialog(id);
         ASSERT_TRUE(spec);
         QWidget form;
         std::map<int, QWidget*> byId;
         UiLayout::BuildControls(*spec, &form, byId);
+        EXPECT_LE(UiLayout::UnitsToPixelsX(spec->w), 1016);
+        // The bare layout's picture for looking at, when the run names a folder in TESSAL_SHOTS.
+        form.resize(UiLayout::UnitsToPixelsX(spec->w), UiLayout::UnitsToPixelsY(spec->h));
+        UiScreenshot::Save(&form, "layout-" + std::to_string(id));
         std::vector<QWidget*> controls;
         std::vector<QGroupBox*> groups;
         for (QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -110,8 +120,10 @@ TEST_F(UiTest, LayoutsKeepControlsApartAndOffGroupCaptions) {
                 group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
             caption.translate(group->pos());
             const QRect frame = group->geometry();
-            // The frame line runs under the caption.
-            const int line = group->title().isEmpty() ? frame.top() : caption.bottom();
+            // The frame line runs through the middle of the caption.
+            const int line = group->title().isEmpty()
+                                 ? frame.top()
+                                 : UiStyle::GroupFrame(frame, QFontMetrics(group->font())).top();
             const QRect inside(QPoint(frame.left() + 1, line + 1),
                                QPoint(frame.right() - 1, frame.bottom() - 1));
             for (QWidget* c : controls) {
