@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -394,6 +395,7 @@ int CTwain::Acquire(int tag, int count) {
     if (!SetImageCount(count))
         return 0;
     tag_ = tag;
+    sourceFailure_.clear();
     {
         // Messages left from an earlier acquisition belong to no one now.
         std::lock_guard guard(queueLock_);
@@ -409,7 +411,28 @@ int CTwain::Acquire(int tag, int count) {
     // next acquisition can enable it again.
     if (sourceEnabled_)
         DisableSource();
+    if (!sourceFailure_.empty())
+        ReportSourceFailure(sourceFailure_);
     return 1;
+}
+
+void CTwain::ReportSourceFailure(const std::string& text) {
+    ui::UiCommonDialogs::MessageBox(text + "\n扫描已停止,这个文件仍在原处,处理后再继续扫描。");
+}
+
+void CTwain::KeepSourceFailure() {
+    TW_STATUSUTF8 status{};
+    if (CallDsmRaw(&app_, &source_, DG_CONTROL, DAT_STATUSUTF8, MSG_GET, &status) != TWRC_SUCCESS ||
+        status.UTF8string == nullptr)
+        return;
+    // Freed however the copy ends.
+    std::unique_ptr<void, HGLOBAL (*)(HGLOBAL)> owned(status.UTF8string, GlobalFree);
+    const auto* bytes = static_cast<const char*>(GlobalLock(status.UTF8string));
+    if (bytes != nullptr && status.Size > 0) {
+        const std::size_t size = std::min<std::size_t>(status.Size, GlobalSize(status.UTF8string));
+        sourceFailure_.assign(bytes, strnlen(bytes, size));
+    }
+    GlobalUnlock(status.UTF8string);
 }
 
 void CTwain::PostFromManager(void* context, const TW_MSG* message) {
@@ -480,7 +503,8 @@ void CTwain::TransferImages() {
     while (goOn) {
         TW_IMAGEINFO info{};
         if (!GetImageInfo(info)) {
-            // Never retried: the run ends the way a cancel does.
+            // Never retried: the run ends the way a cancel does, and says why when the source can.
+            KeepSourceFailure();
             CancelTransfer();
             return;
         }
@@ -505,6 +529,7 @@ bool CTwain::TransferNativeImage(const TW_IMAGEINFO& info) {
     if (returnCode_ != TWRC_XFERDONE) {
         // A failed or cancelled transfer ends the run here and now: a source that
         // never asks to be closed must not leave the acquisition waiting.
+        KeepSourceFailure();
         CancelTransfer();
         if (bitmap)
             GlobalFree(bitmap);

@@ -38,6 +38,9 @@ public:
     virtual void PumpMessages();
     // Scanner set-up before each acquisition: non-zero to go on, 0 to abandon it.
     virtual int BeforeAcquire();
+    // At the end of an acquisition that the source ended with a failure it could name: tells the
+    // operator (a message box), before the screen's own end of the run.
+    virtual void ReportSourceFailure(const std::string& text);
     // One page. The handle belongs to the layer and is freed as soon as this
     // returns: copy or convert the image before returning, never keep the handle.
     virtual void OnImageReceived(int tag, HGLOBAL bitmap, const TW_IMAGEINFO& info) = 0;
@@ -58,6 +61,9 @@ public:
     const TW_IDENTITY& AppIdentity() const { return app_; }
     TW_UINT16 ReturnCode() const { return returnCode_; }
     TW_UINT16 ConditionCode() const { return status_.ConditionCode; }
+    // What the source said about the failure that ended the last acquisition (the file it could
+    // not read); empty when it said nothing or nothing failed.
+    const std::string& SourceFailureText() const { return sourceFailure_; }
 
     // Calls into the manager. CallDsm records the return code and, after anything
     // but success, the status; CallDsmRaw records nothing.
@@ -124,6 +130,8 @@ private:
     static TW_INT32 ChooseForManager(void* context, const TW_IDENTITY* sources, TW_INT32 count,
                                      TW_INT32 current, TW_LISTPROC refresh, void* list);
     bool TakeMessage(TW_MSG& message);
+    // Keeps the source's text of the failure that ends the acquisition.
+    void KeepSourceFailure();
     bool HasMessage();
 
     void* module_ = nullptr;
@@ -142,6 +150,7 @@ private:
     bool done_ = false;
     int transferCount_ = -1;
     int tag_ = 0;
+    std::string sourceFailure_;
 
     // What the manager gets in place of a window handle, and the source messages it
     // posted that the acquisition's loop has not handled yet.

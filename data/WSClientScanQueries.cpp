@@ -5,11 +5,27 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <iterator>
+
 namespace WSClient {
 
 using namespace detail;
 
 namespace {
+
+// Whether the number a cell begins with (as ToInt reads it) fits an int; a cell without a number
+// does (it reads as 0).
+bool NumberFitsInt(const std::string& cell) {
+    std::size_t i = 0;
+    while (i < cell.size() && (cell[i] == ' ' || cell[i] == '\t'))
+        ++i;
+    if (i < cell.size() && cell[i] == '+')
+        ++i;
+    int value = 0;
+    return std::from_chars(cell.data() + i, cell.data() + cell.size(), value).ec !=
+           std::errc::result_out_of_range;
+}
 
 constexpr const char* kTempScanExaminees =
     "select t.zwh,t.ksh,t.xm,t.ab,t.kgstr,t.qkflag,t.scanstatus,t.scanschedule,t.kgstr1248,t.msg,t.bh,j.ksh "
@@ -286,13 +302,26 @@ int GetClassRoster(std::string& error, int xxh, int xdh, int njh, int bjh, std::
         error, {QueryParam(kClassRoster, {Str(xxh), Str(xdh), Str(njh), Str(bjh)}, columns)}, sets);
     if (rc != 1)
         return rc;
+    std::vector<KS> got;
+    std::string refused;
     ForEachRow(sets[0], columns.size(), [&](const std::string* r) {
+        // A seat the seat field cannot hold would be shown and matched as another number.
+        if (!NumberFitsInt(r[0])) {
+            if (refused.empty())
+                refused = fmt::format("学生{}的座位号{}超出范围", r[1], r[0]);
+            return;
+        }
         KS k;
         k.zwh = ToInt(r[0]);
         k.ksh = r[1];
         k.xm = r[2];
-        students.push_back(std::move(k));
+        got.push_back(std::move(k));
     });
+    if (!refused.empty()) {
+        error = refused;
+        return -12;
+    }
+    students.insert(students.end(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
     return 1;
 }
 

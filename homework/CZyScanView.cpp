@@ -90,9 +90,11 @@ void CZyScanView::OnInitialUpdate() {
     TT set = m_tt;
     HomeworkRules::ApplyPreset(m_user.kmh, set);
     if (!SetQuestionSet(set)) {
-        // A set that cannot name its folder is not opened: the teacher chooses another.
+        // A set that cannot name its folder, or whose count no card holds, is not opened: the
+        // teacher chooses another.
         set.kmh.clear();
         set.tth.clear();
+        set.sts = 0;
         SetQuestionSet(set);
     }
 }

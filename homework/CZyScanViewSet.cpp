@@ -59,6 +59,12 @@ void CZyScanView::OnSwitchSet() {
 }
 
 bool CZyScanView::SetQuestionSet(const TT& set) {
+    // The question count sizes every student's texts: a count no card can hold is refused before
+    // anything is built from it, and the screen keeps the set it has.
+    if (const std::string refusal = HomeworkRules::QuestionCountRefusal(set); !refusal.empty()) {
+        Message(fmt::format("套题{}不能使用:\n{}", set.tth, refusal));
+        return false;
+    }
     // The subject and the set number name the set's folders: a set whose texts cannot is refused
     // before anything is written under them.
     if (!set.tth.empty()) {

@@ -42,6 +42,12 @@ bool ApplyPreset(const std::string& preset, TT& set) {
     return true;
 }
 
+std::string QuestionCountRefusal(const TT& set) {
+    if (set.sts >= 0 && set.sts <= kMaxQuestions)
+        return {};
+    return fmt::format("题数{}超出了作业卡能容纳的范围(0到{}道题)", set.sts, kMaxQuestions);
+}
+
 std::string UnscannedNumbers(int sts) {
     std::string text;
     for (int n = 1; n <= sts; ++n)

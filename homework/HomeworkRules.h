@@ -27,6 +27,13 @@ inline bool IsRead(const OMR_ZY& page) {
 // read from what remains.
 bool ApplyPreset(const std::string& preset, TT& set);
 
+// The most questions a student's card can hold: 99 card pages (a card's page field has two digits
+// at most) of eleven score boxes each.
+constexpr int kMaxQuestions = 99 * OMR_ZY::kItemCount;
+// Empty when the set's question count can be judged against a card (0 to kMaxQuestions); else
+// why not, for the operator. Checked before anything is sized by the count.
+std::string QuestionCountRefusal(const TT& set);
+
 // A student without a card: the question numbers 1 to sts joined by "," (all missing), and the
 // blank score of each question joined by ";". Both empty for sts 0 or less.
 std::string UnscannedNumbers(int sts);

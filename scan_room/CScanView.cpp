@@ -280,15 +280,6 @@ void CScanView::OnViewedPageChanged() {
         ShowExamineePage(row);
 }
 
-void CScanView::EnableScanControls(bool on) {
-    for (int id : {1002, 1039, 1024, 1000, 1004, 1214, 1106, 1181, 1208, 1182, 1209, 1068, 1246, 1247, 1230,
-                   1231, 1277, 1278}) {
-        ui::UiWnd control = GetDlgItem(id);
-        if (control.Widget() != nullptr)
-            control.EnableWindow(on);
-    }
-}
-
 int CScanView::ConfirmExit() {
     const std::string question = m_examineeList.GetItemCount() == 0
                                      ? "确实要退出试室扫描吗"

@@ -37,7 +37,6 @@ public:
 
     // ---- The form ----
     void LoadTemplate();
-    void EnableScanControls(bool on);
     int ConfirmExit() override;
     void TemplateInstalled() override { LoadTemplate(); }
     void CutDefinitionInstalled() override { LoadCropDefinition(); }
@@ -48,8 +47,6 @@ public:
     int Acquire();
     int BeforeAcquire() override;
     void OnImageReceived(int tag, HGLOBAL bitmap, const TW_IMAGEINFO& info) override;
-    void OnScanAnswerKey();
-    void SaveAnswerKeyImage(HGLOBAL bitmap);
     void OnSelectScanner();
 
     // ---- Acceptance and the checks of typed values ----

@@ -1,12 +1,10 @@
-// Scan runs, scanner set-up and page intake, the answer-key scan and the scanner choice.
+// Scan runs, scanner set-up and page intake, and the scanner choice.
 #include "scan_room/CScanView.h"
 
 #include "app/CMainFrame.h"
 #include "common/CParam.h"
 #include "common/CUtils.h"
 #include "common/DayClock.h"
-#include "image/CGxImage.h"
-#include "review/COmrDialog.h"
 #include "review/StopCorrection.h"
 #include "scan_room/CBatscanComfirmDlg.h"
 #include "scan_room/RoomBatchRules.h"
@@ -87,72 +85,14 @@ int CScanView::BeforeAcquire() {
 }
 
 void CScanView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
-    if (m_answerKeyMode != 0) {
-        SaveAnswerKeyImage(bitmap);
-        m_answerKeyMode = 0;
+    if (TakeAnswerKeyPage(bitmap))
         return;
-    }
     ++m_runCounter;
     ++m_roomCounter;
     if (IsDroppedBlankBack())
         return;
     ShowDeliveredPage(bitmap);
     ProcessPage(1, m_roomCounter, m_runCounter, kModeLive, "");
-}
-
-void CScanView::OnScanAnswerKey() {
-    if (!m_user.CanScanAnswerKey()) {
-        Message("你没有权限扫描正确答案");
-        return;
-    }
-    UpdateData(true);
-    m_twoSided = 0;
-    m_answerKeyMode = 1;
-    m_singleSheet = 1;
-    EnableScanControls(false);
-    Acquire();
-    EnableScanControls(true);
-}
-
-void CScanView::SaveAnswerKeyImage(HGLOBAL bitmap) {
-    if (bitmap == nullptr) {
-        Message("图片不存在!");
-        return;
-    }
-    m_image.ReleaseImage();
-    m_image.LoadDIBHandle(bitmap);
-    m_image.DisplayImage(1);
-    if (CParam::NEED_ROTATE.get() != 0)
-        m_image.RotateView(CParam::ROTATE_VALUE.get(), true);
-    int saved = 0;
-    try {
-        saved = m_image.SaveImageFile(CParam::GetTestDir() + "/kgda" + CParam::TYPE.get(), 80);
-    } catch (const std::exception&) {
-    }
-    if (saved <= 0)
-        Message("保存图片失败");
-    CGxImage* shown = m_image.GetImage();
-    if (shown != nullptr && shown->bitCount != 1 && CParam::OmrImage.get() == 0)
-        m_image.BinarizeView(CParam::OmrBinarize.get(), true);
-    if (CParam::CHK_REMOVE_BORDER.get() != 0)
-        RemoveBorders();
-    if (CParam::ERASE.get() != 0) {
-        const int x = CParam::ERASE_X.get();
-        const int y = CParam::ERASE_Y.get();
-        m_image.ClearImageRect(x, y, x + CParam::ERASE_WIDTH.get(), y + CParam::ERASE_HEIGHT.get(), 255);
-    }
-    KeepShownImage();
-    OMR record = RecognizePage("", CParam::checktype.get() == 1);
-    if (record.ksh.empty() && record.zwh.empty() && m_user.km.barcodeFlag == 1) {
-        const std::string code = ReadBarcode(m_keptImage.get());
-        if (!code.empty()) {
-            record.ksh = code;
-            m_identifiedBy = 0;
-        }
-    }
-    COmrDialog dlg(Widget());
-    dlg.SetOmr(record);
-    dlg.DoModal();
 }
 
 void CScanView::OnSelectScanner() {

@@ -13,6 +13,7 @@
 //   ExamScreenBaseSave.cpp       the rows as a save sends them, the re-save of one examinee
 //   ExamScreenBaseImages.cpp     the unrecognised and error lists, backup and extraction
 //   ExamScreenBaseListCmds.cpp   the examinee list's commands, room checking, uploads and exports
+//   ExamScreenBaseAnswerKey.cpp  the answer-key scan and the controls a scan switches off
 #pragma once
 
 #include "app/CExitQuestion.h"
@@ -111,6 +112,15 @@ public:
     virtual int AcceptPage(OMR& record, int quiet) = 0;
     // Acceptance of a sheet page. Throws the refusal text (std::string).
     virtual int AcceptSheet(OMR& record, int quiet) = 0;
+
+    // ---- The answer-key scan (button 1277) ----
+    // One page in answer-key mode, the scan controls off meanwhile.
+    void OnScanAnswerKey();
+    // The key page: saved as "kgda" in the test folder, recognised and shown in dialog 172.
+    void SaveAnswerKeyImage(HGLOBAL bitmap);
+    // Enables or disables, together, the controls that must not be used while a scan runs (the
+    // screen adds its own).
+    virtual void EnableScanControls(bool on);
 
     // ---- Failed pages ----
     int SaveErrorImage(const std::string& message, int runStartTime, int ssxh, int scanxh);
@@ -337,6 +347,9 @@ protected:
     bool PageToOverwrite(const OMR& record, int row) const;
     // Puts a delivered page into the image control and shows it.
     void ShowDeliveredPage(HGLOBAL bitmap);
+    // In answer-key mode the delivered page is the key (SaveAnswerKeyImage) and the mode ends:
+    // true then, and the page is no sheet of the run.
+    bool TakeAnswerKeyPage(HGLOBAL bitmap);
     // The checks every sheet passes first: a seat or number, a page, a number that can name a
     // folder, the operator's subject. Throws the refusal text (std::string).
     void CheckSheetBasics(const OMR& record) const;

@@ -29,6 +29,7 @@ CScanKcView::CScanKcView(const CUser& user, CMainFrame* frame) : ExamScreenBase(
 
     OnButton(1002, [this] { OnScan(); });
     OnButton(1000, [this] { OnSelectScanner(); });
+    OnButton(1277, [this] { OnScanAnswerKey(); });
     OnButton(1232, [this] { RefreshUnrecognisedList(); });
     OnButton(1180, [this] { RefreshErrorList(); });
     OnButton(1181, [this] { OnProcessErrors(false); });
@@ -180,6 +181,9 @@ void CScanKcView::OnInitialUpdate() {
     m_nPages = m_user.km.dtkface;
     for (int id : {1049, 1039, 1247, 1182, 1209})
         GetDlgItem(id).ShowWindow(false);
+    // An operator of category 5 scans no answer key, as on the room screen.
+    if (m_user.lb == 5)
+        GetDlgItem(1277).EnableWindow(false);
     // The queue's status button is there while its thread runs; the queue fills up without it.
     GetDlgItem(1121).ShowWindow(CParam::ssoUpload.get() != 0);
 
@@ -292,7 +296,8 @@ bool CScanKcView::PreTranslateKey(int vk, bool down) {
 }
 
 void CScanKcView::EnableScanControls(bool on) {
-    for (int id : {1002, 1024, 1000, 1181, 1208, 1230, 1231, 1278, 1375, 1355, 1370}) {
+    ExamScreenBase::EnableScanControls(on);
+    for (int id : {1375, 1355, 1370}) {
         ui::UiWnd control = GetDlgItem(id);
         if (control.Widget() != nullptr)
             control.EnableWindow(on);

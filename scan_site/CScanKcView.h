@@ -41,7 +41,8 @@ public:
     void LoadTemplate();
     // Empties the crop definitions (they are read again when needed).
     void ResetClipDefinitions() { m_clips.clear(); }
-    void EnableScanControls(bool on);
+    // The controls of the room screen and the site's 1375, 1355 and 1370.
+    void EnableScanControls(bool on) override;
     int ConfirmExit() override;
     void TemplateInstalled() override { LoadTemplate(); }
     void CutDefinitionInstalled() override { ResetClipDefinitions(); }

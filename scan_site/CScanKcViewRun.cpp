@@ -135,6 +135,8 @@ int CScanKcView::BeforeAcquire() {
 }
 
 void CScanKcView::OnImageReceived(int, HGLOBAL bitmap, const TW_IMAGEINFO&) {
+    if (TakeAnswerKeyPage(bitmap))
+        return;
     ++m_runCounter;
     ++m_roomCounter;
     if (IsDroppedBlankBack()) {

@@ -400,6 +400,28 @@ TW_UINT16 DataSourceManager::sourceCall(Application& app, DsmSource& source, TW_
     }
     if (!data)
         return fail(app, TWCC_BADVALUE);
+    if (group == DG_CONTROL && dat == DAT_STATUSUTF8 && msg == MSG_GET) {
+        auto* status = static_cast<TW_STATUSUTF8*>(data);
+        status->Status = TW_STATUS{source.condition(), 0};
+        status->Size = 0;
+        status->UTF8string = nullptr;
+        const std::string& text = source.failureText();
+        if (text.empty())
+            return TWRC_SUCCESS;
+        const TW_WINDOW& w = app.window;
+        HGLOBAL block = w.alloc(text.size() + 1);
+        void* bytes = block ? w.lock(block) : nullptr;
+        if (!bytes) {
+            if (block)
+                w.free(block);
+            return fail(app, TWCC_LOWMEMORY);
+        }
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+        w.unlock(block);
+        status->Size = static_cast<TW_UINT32>(text.size() + 1);
+        status->UTF8string = block;
+        return TWRC_SUCCESS;
+    }
     auto result = [&](TW_UINT16 rc) {
         if (rc == TWRC_FAILURE)
             app.condition = source.condition();

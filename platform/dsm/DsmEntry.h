@@ -61,6 +61,16 @@ struct TW_STATUS {
     TW_UINT16 Reserved;
 };
 
+// The text of a source's last failure, for the operator (DAT_STATUSUTF8, MSG_GET on a source): the
+// condition, and when the source has a text a block of the application's memory holding it in
+// UTF-8 with a closing zero (Size counts the zero), which the application frees; Size 0 and no
+// block when it has none.
+struct TW_STATUSUTF8 {
+    TW_STATUS Status;
+    TW_UINT32 Size;
+    TW_HANDLE UTF8string;
+};
+
 struct TW_CAPABILITY {
     TW_UINT16 Cap;
     TW_UINT16 ConType;
@@ -158,6 +168,7 @@ constexpr TW_UINT16 DAT_PARENT = 0x0004;
 constexpr TW_UINT16 DAT_PENDINGXFERS = 0x0005;
 constexpr TW_UINT16 DAT_STATUS = 0x0008;
 constexpr TW_UINT16 DAT_USERINTERFACE = 0x0009;
+constexpr TW_UINT16 DAT_STATUSUTF8 = 0x0029;
 constexpr TW_UINT16 DAT_IMAGEINFO = 0x0101;
 constexpr TW_UINT16 DAT_IMAGENATIVEXFER = 0x0104;
 

@@ -2,11 +2,12 @@
 
 TW_UINT16 DsmSource::failure(TW_UINT16 condition) {
     condition_ = condition;
+    failureText_.clear();
     return TWRC_FAILURE;
 }
 
 TW_UINT16 DsmSource::setCapability(TW_UINT16 cap, int value) {
-    condition_ = TWCC_SUCCESS;
+    clearFailure();
     if (enabled_)
         return failure(TWCC_SEQERROR);
     if (cap == CAP_XFERCOUNT) {
@@ -21,7 +22,7 @@ TW_UINT16 DsmSource::setCapability(TW_UINT16 cap, int value) {
 }
 
 TW_UINT16 DsmSource::getCapability(TW_UINT16 cap, int& value) {
-    condition_ = TWCC_SUCCESS;
+    clearFailure();
     if (cap == CAP_XFERCOUNT) {
         value = xferCount_;
         return TWRC_SUCCESS;
@@ -30,7 +31,7 @@ TW_UINT16 DsmSource::getCapability(TW_UINT16 cap, int& value) {
 }
 
 TW_UINT16 DsmSource::enable() {
-    condition_ = TWCC_SUCCESS;
+    clearFailure();
     if (enabled_)
         return failure(TWCC_SEQERROR);
     delivered_ = 0;
@@ -50,7 +51,7 @@ void DsmSource::disable() {
 }
 
 TW_UINT16 DsmSource::imageInfo(TW_IMAGEINFO& info) {
-    condition_ = TWCC_SUCCESS;
+    clearFailure();
     if (!enabled_ || finished_)
         return failure(TWCC_SEQERROR);
     if (!page_) {
@@ -80,7 +81,7 @@ TW_UINT16 DsmSource::transfer(const TW_WINDOW& app, HGLOBAL& dib) {
 }
 
 TW_UINT16 DsmSource::endTransfer(TW_UINT16& pending) {
-    condition_ = TWCC_SUCCESS;
+    clearFailure();
     pending = 0;
     if (!enabled_)
         return failure(TWCC_SEQERROR);
@@ -100,6 +101,7 @@ TW_UINT16 DsmSource::endTransfer(TW_UINT16& pending) {
 }
 
 void DsmSource::reset() {
+    clearFailure();
     page_.reset();
     if (enabled_ && !finished_)
         stop();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/dsm/DsmEntry.h"
 #include "platform/dsm/DsmPage.h"
@@ -19,6 +21,8 @@ public:
     const TW_IDENTITY& identity() const { return identity_; }
     TW_IDENTITY& identity() { return identity_; }
     TW_UINT16 condition() const { return condition_; }
+    // What the last failure was about, for the operator; empty when the source said nothing more.
+    const std::string& failureText() const { return failureText_; }
     bool enabled() const { return enabled_; }
     // The acquisition has no page left (the last one ended, or it was reset).
     bool finished() const { return finished_; }
@@ -51,14 +55,23 @@ protected:
     virtual bool start() { return true; }
 
     int delivered() const { return delivered_; }
-    void fail(TW_UINT16 condition) { condition_ = condition; }
+    void fail(TW_UINT16 condition, std::string text = {}) {
+        condition_ = condition;
+        failureText_ = std::move(text);
+    }
 
 private:
     TW_UINT16 failure(TW_UINT16 condition);
+    // A call starts with no failure.
+    void clearFailure() {
+        condition_ = TWCC_SUCCESS;
+        failureText_.clear();
+    }
     bool countReached() const { return xferCount_ > 0 && delivered_ >= xferCount_; }
 
     TW_IDENTITY identity_;
     TW_UINT16 condition_ = TWCC_SUCCESS;
+    std::string failureText_;
     int xferCount_ = -1;
     int delivered_ = 0;
     bool enabled_ = false;

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <system_error>
+
+#include "image/ImageHeader.h"
+#include "platform/files/ReadFile.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -15,6 +20,35 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDefaultDpi = 200;
+// The page that stands for a file too large to decode: A4 at this resolution.
+constexpr double kNoticeDpi = 100;
+
+// A white A4 page that names the file and the size it declares, so that the page the file held is
+// filed and seen with the others. The drawing font has ASCII only: other characters show as "?".
+cv::Mat notDecodedPage(const fs::path& file, std::int64_t width, std::int64_t height) {
+    cv::Mat page(1169, 827, CV_8UC1, cv::Scalar(255));
+    auto ascii = [](std::string text) {
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                c = '?';
+        return text;
+    };
+    // Long texts are cut into lines that fit the page.
+    std::vector<std::string> lines = {"IMAGE NOT DECODED:", "TOO LARGE",
+                                      std::to_string(width) + " x " + std::to_string(height) + " pixels,",
+                                      "limit " + std::to_string(ImageHeader::kMaxPixels), "file:"};
+    const std::string path = ascii(file.string());
+    constexpr std::size_t kLine = 26;
+    for (std::size_t at = 0; at < path.size(); at += kLine)
+        lines.push_back(path.substr(at, kLine));
+    int y = 110;
+    for (const std::string& line : lines) {
+        cv::putText(page, line, cv::Point(40, y), cv::FONT_HERSHEY_SIMPLEX, 1.5, cv::Scalar(0), 3,
+                    cv::LINE_AA);
+        y += 70;
+    }
+    return page;
+}
 
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -165,17 +199,42 @@ bool FolderSource::readPage(DsmPage& page) {
         return false;
     }
     const fs::path file = files_[next_++];
+    // A file that is not a readable image stops the run rather than lose a sheet silently; the
+    // failure names it, and the file stays where it is.
+    auto unreadable = [&](const char* why) {
+        fail(TWCC_OPERATIONERROR, "无法读取扫描的图片文件:" + file.string() + "(" + why + ")");
+        return false;
+    };
+    std::string bytes;
+    if (!readRegularFile(file.string(), bytes))
+        return unreadable("打不开");
+    if (bytes.empty())
+        return unreadable("文件是空的");
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    // What the header declares is checked before anything is decoded: a few hundred bytes can
+    // declare more pixels than the memory holds. Such a file becomes a page of its own that says
+    // so, and the run goes on.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!ImageHeader::checkPixels(data, bytes.size()).empty() &&
+        ImageHeader::readSize(data, bytes.size(), width, height)) {
+        page = DsmPage{};
+        page.pixels = notDecodedPage(file, width, height);
+        page.convertTo(pixelType_);
+        page.xdpi = page.ydpi = kNoticeDpi;
+        return true;
+    }
     cv::Mat pixels;
     try {
-        pixels = cv::imread(file.string(), cv::IMREAD_ANYCOLOR);
+        pixels = cv::imdecode(cv::Mat(1, static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX)),
+                                      CV_8UC1, const_cast<unsigned char*>(data)),
+                              cv::IMREAD_ANYCOLOR);
     } catch (const cv::Exception&) {
         pixels.release();
     }
-    if (pixels.empty() || pixels.depth() != CV_8U) {
-        // A file that is not a readable image stops the run rather than lose a sheet silently.
-        fail(TWCC_OPERATIONERROR);
-        return false;
-    }
+    bytes = std::string();
+    if (pixels.empty() || pixels.depth() != CV_8U)
+        return unreadable("不是可读的图片");
     if (pixels.channels() == 4)
         cv::cvtColor(pixels, pixels, cv::COLOR_BGRA2BGR);
     else if (pixels.channels() == 2)

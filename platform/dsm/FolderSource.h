@@ -4,6 +4,10 @@
 // the resolution the source was set to. The pixel type, when set, converts the
 // pages; duplex is taken as it comes (the files are in sheet order already); it
 // has no colour drop-out and refuses that capability.
+//
+// A file that cannot be read as an image ends the acquisition with a failure text naming it (the
+// file stays in the folder). A file whose header declares more pixels than the image decoder takes
+// is not decoded: it is delivered as a page that names it, and the acquisition goes on.
 #pragma once
 
 #include <filesystem>

@@ -234,11 +234,17 @@ TEST_F(CTwainTest, CancelledOrFailedTransferEndsTheAcquisition) {
     renderSheets(4);
     std::ofstream(root_ / "sheets" / "sheet-3.png", std::ios::trunc) << "not an image";
     {
-        // The third file does not decode: two pages, then the run ends.
+        // The third file does not decode: two pages, then the run ends, and its end names the
+        // file, which stays where it was.
         ScanScreen screen{ui::UiWnd(&window_)};
         chooseFolderSource(screen);
+        const std::string bad = (root_ / "sheets" / "sheet-3.png").string();
+        ui::UiTestDriver::Instance().ExpectMessageBox(ui::IDOK, bad);
         ASSERT_EQ(screen.Scan(1, -1), 1);
+        EXPECT_EQ(ui::UiTestDriver::Instance().Pending(), 0u);
         EXPECT_EQ(screen.pages.size(), 2u);
+        EXPECT_EQ(screen.SourceFailureText(), "无法读取扫描的图片文件:" + bad + "(不是可读的图片)");
+        EXPECT_TRUE(fs::exists(bad));
         EXPECT_FALSE(screen.IsSourceOpen());
     }
     {

@@ -331,3 +331,57 @@ TEST_F(ZyScreenTest, DemoTeacherScansTheDemoClass) {
     view->ShowStudent(0);
     Shoot(*view, "homework-demo-run");
 }
+
+// The demo's set T15, edited in a copy of the demo data to counts no card holds: each is refused
+// by name when the teacher takes it, and the screen keeps the set and roster it had (T14 here).
+// The preset of a login is held to the same bound.
+TEST_F(ZyScreenTest, DemoSetWithACountNoCardHoldsIsRefused) {
+    TempDir data;
+    InstallDemo(data);
+    CZyScanView* view = OpenScreen();
+    ASSERT_NE(view, nullptr);
+    // The set of a row of the dialog, with the message that follows the double click.
+    const auto takeSet = [&](int row, const char* message) {
+        driver.ExpectDialog(211, [row](ui::UiDialog& d) { dynamic_cast<CSelTTDlg&>(d).OnSetDblClk(row); });
+        driver.ExpectMessageBox(row == 1 ? ui::IDYES : ui::IDOK, message);
+        view->PressButton(1421);
+    };
+    takeSet(1, "该套题已扫描"); // T14, four questions, scanned before
+    ASSERT_EQ(view->QuestionSet().tth, "T14");
+    CSortListCtrl& students = view->StudentList();
+    ASSERT_EQ(students.GetItemCount(), 6);
+    const std::vector<std::string> firstRow = Row(students, 0);
+    EXPECT_EQ(firstRow[CZyScanView::kColProblem], "1,2,3,4");
+
+    for (const char* count : {"2147483647", "3000000", "-1", "99999999999"}) {
+        TempDir edited;
+        const fs::path sets = fs::path(edited.str()) / "queries" / "91-homework-sets.txt";
+        fs::copy(fs::path(TESSAL_DEMO_DIR) / "server", edited.str(), fs::copy_options::recursive);
+        std::string text = ReadBytes(sets.string());
+        const std::string demoRow = "T15\t分数的加减\t6\t";
+        ASSERT_NE(text.find(demoRow), std::string::npos);
+        text.replace(text.find(demoRow), demoRow.size(), fmt::format("T15\t分数的加减\t{}\t", count));
+        std::ofstream(sets, std::ios::binary | std::ios::trunc) << text;
+        TempDir served;
+        std::string error;
+        ASSERT_TRUE(peers::DemoFolder::InstallCopy(edited.str(), served.str(), *server, error)) << error;
+
+        takeSet(0, "套题T15不能使用");
+        EXPECT_EQ(driver.Pending(), 0u) << count;
+        const std::vector<std::string> shown = driver.TakeShownTexts();
+        ASSERT_FALSE(shown.empty()) << count;
+        EXPECT_NE(shown.back().find("超出了作业卡能容纳的范围"), std::string::npos) << shown.back();
+        EXPECT_EQ(view->QuestionSet().tth, "T14") << count;
+        EXPECT_EQ(view->QuestionSet().sts, 4) << count;
+        EXPECT_EQ(view->GetDlgItemText(1425), "T14") << count;
+        ASSERT_EQ(students.GetItemCount(), 6) << count;
+        EXPECT_EQ(Row(students, 0), firstRow) << count;
+    }
+
+    TT preset = view->QuestionSet();
+    preset.sts = HomeworkRules::kMaxQuestions + 1;
+    driver.ExpectMessageBox(ui::IDOK, "套题T14不能使用");
+    EXPECT_FALSE(view->SetQuestionSet(preset));
+    preset.sts = HomeworkRules::kMaxQuestions;
+    EXPECT_TRUE(view->SetQuestionSet(preset));
+}

@@ -4,6 +4,7 @@
 #include "scan_site/SiteBatchRules.h"
 #include "tests/app/ReadOnlyFolder.h"
 #include "tests/peers/server/DemoFolder.h"
+#include "tests/support/DeclaredSizeJpeg.h"
 
 #include <QComboBox>
 
@@ -314,4 +315,108 @@ TEST_F(ScanKcViewTest, AnOverwriteFromTheTotalsRowIsKeptInThePagesBatch) {
     for (const char* wrong : {"pc_0", "pc_1", "pc_-1"})
         EXPECT_FALSE(fs::exists(SiteDir(std::string(wrong) + "/over"))) << wrong;
     EXPECT_TRUE(Names(SiteDir("pc_2/error")).empty());
+}
+
+// Button 1277 scans the answer key as the room screen does: one page, kept as the key image and
+// shown with its result while the scan controls are off (1277 among them), which opens no batch
+// and adds no examinee.
+TEST_F(ScanKcViewTest, AnswerKeyScanAndTheControlsOfARun) {
+    AnswerSites(1);
+    const Examinee& first = examinees[0];
+    Feed({Page(0, first.shown), Page(1, first.shown)});
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    const auto scanControlsOff = [view] {
+        for (int id : {1277, 1002, 1024, 1370, 1375, 1355})
+            EXPECT_FALSE(view->GetDlgItem(id).IsWindowEnabled()) << id;
+    };
+    driver.ExpectDialog(172, [&](ui::UiDialog& d) {
+        scanControlsOff();
+        d.PressButton(ui::IDCANCEL);
+    });
+    view->PressButton(1277);
+    EXPECT_TRUE(fs::exists(CParam::GetTestDir() + "/kgda.jpg"));
+    EXPECT_TRUE(view->GetDlgItem(1277).IsWindowEnabled());
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+    EXPECT_EQ(view->BatchList().GetItemCount(), 1); // the totals row alone
+    EXPECT_FALSE(fs::exists(SiteDir("db/pc_1.ini")));
+
+    // An answer-key scan that gets no page leaves the mode on: the next scan run takes its one
+    // page as the key, the run's controls off meanwhile, and opens no batch.
+    const std::string key = CParam::GetTestDir() + "/kgda.jpg";
+    fs::remove(key);
+    Feed({});
+    view->PressButton(1277);
+    EXPECT_FALSE(fs::exists(key));
+    Feed({Page(0, first.shown), Page(1, first.shown)});
+    driver.ExpectDialog(172, [&](ui::UiDialog& d) {
+        scanControlsOff();
+        d.PressButton(ui::IDCANCEL);
+    });
+    std::string summary;
+    ExpectBatchEnd(1033, &summary);
+    view->PressButton(1002);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_EQ(summary, "第一考场|0");
+    EXPECT_TRUE(fs::exists(key));
+    EXPECT_EQ(view->BatchList().GetItemCount(), 1);
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 0);
+    EXPECT_TRUE(view->GetDlgItem(1277).IsWindowEnabled());
+}
+
+TEST_F(ScanKcViewTest, AnswerKeyScanNeedsItsRight) {
+    user.rights = "1111011111";
+    AnswerSites(1);
+    Feed({Page(0, examinees[0].shown)});
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectMessageBox(ui::IDOK, "你没有权限扫描正确答案");
+    view->PressButton(1277);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_FALSE(fs::exists(CParam::GetTestDir() + "/kgda.jpg"));
+}
+
+// A zero-byte file from the scanner ends the run as a cancel does: the page before it is taken,
+// the end of the run names the file, which stays where it is, and the run's summary follows.
+TEST_F(ScanKcViewTest, AnUnreadableScannedFileIsNamedAtTheEndOfTheRun) {
+    AnswerSites(1);
+    Feed({Page(0, examinees[0].shown)});
+    const std::string empty = sheets() + "/sheet-02.png";
+    std::ofstream(empty).close();
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    driver.ExpectMessageBox(ui::IDOK, empty + "(文件是空的)");
+    std::string summary;
+    ExpectBatchEnd(1033, &summary);
+    view->PressButton(1002);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_EQ(summary, "第一考场|1");
+    EXPECT_TRUE(fs::exists(empty));
+    EXPECT_EQ(Names(SiteDir("pc_1/backup")).size(), 1u);
+}
+
+// A scanned file whose header declares 30000 x 30000 pixels is not decoded: the page that stands
+// for it is filed as an error image of the run's batch, between the sheets around it.
+TEST_F(ScanKcViewTest, AFileTooLargeToDecodeIsFiledAsAnErrorImage) {
+    AnswerSites(1);
+    Feed({Page(0, examinees[0].shown), Page(0, examinees[1].shown)});
+    const std::vector<unsigned char> jpeg = DeclaredSizeJpeg(30000, 30000);
+    ASSERT_FALSE(jpeg.empty());
+    std::ofstream(sheets() + "/sheet-01b.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    CScanKcView* view = OpenSite();
+    ASSERT_NE(view, nullptr);
+    std::string summary;
+    ExpectBatchEnd(1033, &summary);
+    view->PressButton(1002);
+    EXPECT_EQ(driver.Pending(), 0u);
+    EXPECT_EQ(summary, "第一考场|3");
+    EXPECT_EQ(view->ExamineeList().GetItemCount(), 2);
+    ASSERT_EQ(view->ErrorList().GetItemCount(), 1);
+    const std::vector<std::string> errors = Names(SiteDir("pc_1/error"));
+    ASSERT_EQ(errors.size(), 2u); // the image and its side file
+    EXPECT_NE(errors[0].find("_101002_"), std::string::npos) << errors[0];
+    view->ErrorList().SelectRow(0);
+    view->OnErrorListDblClk();
+    Shoot(*view, "site-screen-undecoded-page");
 }

@@ -1,6 +1,9 @@
 #include "tests/data/http/ServerFixture.h"
 #include "tests/peers/server/KnownStatements.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -294,5 +297,27 @@ TEST_F(RemoteQuery, TypedQueriesSendTheirStatementsAndValues) {
                       static_cast<std::ptrdiff_t>(sent[i].values.size()))
                 << c.name;
         }
+    }
+}
+
+// A seat the seat field cannot hold refuses the roster, naming the student, rather than show the
+// student under 2147483647; the largest seat that fits, and a seat without digits, stay as they read.
+TEST_F(RemoteQuery, RosterSeatOutsideAnIntIsRefused) {
+    const auto& all = peers::FixedStatements();
+    const std::string roster = *std::find_if(all.begin(), all.end(), [](const std::string& sql) {
+        return sql.find("from tks k,tksbj b") != std::string::npos;
+    });
+    server->AnswerQuery(roster, peers::QueryRows{{"2147483647", "S1", "甲"}, {"", "S2", "乙"}});
+    std::vector<KS> students;
+    ASSERT_EQ(WSClient::GetClassRoster(error, 1, 2, 3, 4, students), 1) << error;
+    ASSERT_EQ(students.size(), 2u);
+    EXPECT_EQ(students[0].zwh, 2147483647);
+    EXPECT_EQ(students[1].zwh, 0);
+    for (const char* seat : {"2147483648", "99999999999", "-2147483649", " +3000000000"}) {
+        server->AnswerQuery(roster, peers::QueryRows{{"1", "S1", "甲"}, {seat, "S2", "乙"}});
+        students.assign(1, KS());
+        EXPECT_EQ(WSClient::GetClassRoster(error, 1, 2, 3, 4, students), -12) << seat;
+        EXPECT_EQ(error, fmt::format("学生S2的座位号{}超出范围", seat)) << seat;
+        EXPECT_EQ(students.size(), 1u) << seat;
     }
 }

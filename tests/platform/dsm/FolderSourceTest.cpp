@@ -1,7 +1,12 @@
 // The folder source and the manager's own calls (chooser, default source, status).
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 #include "tests/platform/dsm/DsmHarness.h"
+#include "tests/support/DeclaredSizeJpeg.h"
 
 using namespace dsmtest;
 
@@ -30,6 +35,28 @@ struct FolderRun {
         ASSERT_EQ(dsm.openSource(kFolder), TWRC_SUCCESS) << dsm.condition();
     }
 };
+
+// The source's text of its last failure, read and freed as the scanner layer does.
+std::string failureText(Manager& dsm) {
+    TW_STATUSUTF8 status{};
+    EXPECT_EQ(dsm.call(&dsm.source, DG_CONTROL, DAT_STATUSUTF8, MSG_GET, &status), TWRC_SUCCESS);
+    if (!status.UTF8string)
+        return {};
+    std::string text(static_cast<const char*>(GlobalLock(status.UTF8string)));
+    EXPECT_EQ(status.Size, text.size() + 1);
+    GlobalUnlock(status.UTF8string);
+    GlobalFree(status.UTF8string);
+    return text;
+}
+
+// The peak memory of the process so far, in kB.
+long peakKb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
 
 } // namespace
 
@@ -227,4 +254,64 @@ TEST(Manager, ChooserCancelKeepsTheIdentityAndAChoiceBecomesTheDefault) {
     EXPECT_EQ(fallback.ProductName, kFolder);
     const TW_UINT32 groups = fallback.SupportedGroups;
     EXPECT_EQ(groups, DG_CONTROL | DG_IMAGE);
+}
+
+// A file that cannot be read as an image ends the run at its page, and the source's failure text
+// names the file, which stays in the folder.
+TEST(FolderSource, UnreadableFileEndsTheRunNamingIt) {
+    std::vector<unsigned char> png;
+    ASSERT_TRUE(cv::imencode(".png", cv::Mat(40, 40, CV_8UC1, cv::Scalar(90)), png));
+    const std::string halfPng(png.begin(), png.begin() + png.size() / 2);
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "文件是空的"}, {"not an image", "不是可读的图片"}, {halfPng, "不是可读的图片"}};
+    for (const auto& [bytes, why] : cases) {
+        FolderRun run;
+        writeSheet(run.folder / "p1.png", 21);
+        std::ofstream(run.folder / "p2.png", std::ios::binary) << bytes;
+        writeSheet(run.folder / "p3.png", 23);
+        run.openFolderSource();
+        ASSERT_EQ(run.dsm.enable(), TWRC_SUCCESS);
+        std::vector<Manager::Page> pages;
+        EXPECT_EQ(run.dsm.transferAll(pages), TWRC_FAILURE) << why;
+        EXPECT_EQ(pages.size(), 1u) << why;
+        EXPECT_EQ(failureText(run.dsm),
+                  "无法读取扫描的图片文件:" + (run.folder / "p2.png").string() + "(" + why + ")");
+        EXPECT_EQ(run.dsm.condition(&run.dsm.source), TWCC_OPERATIONERROR);
+        EXPECT_TRUE(fs::exists(run.folder / "p2.png"));
+        // The next call starts without the failure.
+        TW_PENDINGXFERS pending{};
+        EXPECT_EQ(run.dsm.call(&run.dsm.source, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending),
+                  TWRC_SUCCESS);
+        EXPECT_EQ(failureText(run.dsm), "");
+    }
+}
+
+// A JPEG of a few hundred bytes whose header declares 30000 x 30000 pixels is not decoded: it comes
+// as a small page that names it, and the run goes on to the next file.
+TEST(FolderSource, ImageDeclaringTooManyPixelsComesAsAPageNamingIt) {
+    FolderRun run;
+    const std::vector<unsigned char> jpeg = DeclaredSizeJpeg(30000, 30000);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_LT(jpeg.size(), 1000u);
+    std::ofstream(run.folder / "p2.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    writeSheet(run.folder / "p1.png", 21);
+    writeSheet(run.folder / "p3.png", 23);
+    run.openFolderSource();
+    ASSERT_EQ(run.dsm.enable(), TWRC_SUCCESS);
+    const long before = peakKb();
+    std::vector<Manager::Page> pages;
+    EXPECT_EQ(run.dsm.transferAll(pages), TWRC_SUCCESS);
+    EXPECT_LT(peakKb() - before, 300 * 1024);
+    ASSERT_EQ(pages.size(), 3u);
+    const BITMAPINFOHEADER notice = pages[1].header();
+    EXPECT_EQ(notice.biWidth, 827);
+    EXPECT_EQ(std::abs(notice.biHeight), 1169);
+    EXPECT_EQ(pages[1].info.XResolution.Whole, 100);
+    // Drawn text on white.
+    const std::size_t pixels = 40 + 1024;
+    EXPECT_TRUE(std::any_of(pages[1].dib.begin() + pixels, pages[1].dib.end(),
+                            [](unsigned char v) { return v < 64; }));
+    EXPECT_EQ(pages[2].header().biWidth, 23);
+    EXPECT_TRUE(fs::exists(run.folder / "p2.jpg"));
 }
