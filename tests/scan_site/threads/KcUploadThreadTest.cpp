@@ -190,7 +190,8 @@ TEST_F(KcUploadThreadTest, ATaskSentButNotFiledIsNotSentAgain) {
     dlg.DoModal();
 
     chmod(success.c_str(), 0755);
-    RunUntilReports(2);
+    // The pass's count, then one report for each task filed.
+    RunUntilReports(3);
     EXPECT_EQ(server->Requests("/suploadksdtk").size(), 1u);
     EXPECT_EQ(server->Requests("/syxxcenter").size(), 1u);
     EXPECT_EQ(Tasks(CKcUpload::kWaiting), 0u);
