@@ -1,5 +1,7 @@
 #include "bench/BenchSheets.h"
 
+#include "image/CGxImage.h"
+#include "image/PageBufferPool.h"
 #include "recognition/AnswerMap.h"
 #include "recognition/MarkMatch.h"
 #include "recognition/PaperPageEntry.h"
@@ -155,6 +157,13 @@ BenchSheet& featureAreaSheet(int skewTenths) {
         s.page = SheetRenderer::render(*s.tpl, 0, o);
     }
     return s;
+}
+
+std::unique_ptr<CGxImage> decodedPage(const cv::Mat& page) {
+    cv::Mat m;
+    m.allocator = PageBufferPool::instance();
+    page.copyTo(m);
+    return std::make_unique<CGxImage>(std::move(m), true);
 }
 
 std::string recogniseBenchPage(TMbTemplate* tpl, std::unique_ptr<TImageArea> image) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class CGxImage;
 class TMbTemplate;
 class TImageArea;
 
@@ -33,6 +34,9 @@ std::unique_ptr<TMbTemplate> loadFeatureAreaTemplate();
 BenchSheet& benchSheet(int dpi, int skewTenths, bool printed);
 // The feature-area sheet, likewise (its JPEG file is not written).
 BenchSheet& featureAreaSheet(int skewTenths);
+
+// The page in kept page storage, with its rows built, as a decoded page arrives.
+std::unique_ptr<CGxImage> decodedPage(const cv::Mat& page);
 
 // Recognises the image from the entry to the result string, as the scanning
 // screens do; throws when not every question was read.

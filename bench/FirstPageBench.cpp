@@ -1,5 +1,6 @@
 // The first page of a scanning run against the pages after it, in a process of its
 // own: loads the template as a screen does, then recognises the same decoded page
+// (in kept page storage, as a decoded page arrives)
 // ten times and prints the processor time and minor faults of each, and the first
 // page's time over the tenth's. The page is rendered by a
 // separate run of this program (with --render) so that rendering warms nothing.
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     std::printf("template %.1f ms\n", cpuMs() - t);
     double first = 0;
     for (int i = 0; i < 10; ++i) {
-        auto image = std::make_unique<CGxImage>(page, true);
+        auto image = decodedPage(page);
         const long faults = minorFaults();
         t = cpuMs();
         recogniseBenchPage(tpl.get(), std::move(image));

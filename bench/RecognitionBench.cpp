@@ -56,14 +56,6 @@ private:
     long start_;
 };
 
-// The page in kept page storage, as a decoded page arrives.
-std::unique_ptr<CGxImage> decodedPage(const cv::Mat& page) {
-    cv::Mat m;
-    m.allocator = PageBufferPool::instance();
-    page.copyTo(m);
-    return std::make_unique<CGxImage>(std::move(m), true);
-}
-
 BenchSheet& sheetOf(const benchmark::State& state) {
     return benchSheet(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                       state.range(2) != 0);

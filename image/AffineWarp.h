@@ -34,7 +34,8 @@ std::unique_ptr<CGxImage> warpByPointList(const std::vector<tagPOINT>& targets, 
 // Straightens a tiny page once per process, so that the library's first-use set-up
 // (its dispatch tables, thread pool and the fits) is done before the first page of
 // a run rather than during it, and keeps storage ready for a straightened A4 page
-// at dpi. Called when a template is loaded.
+// at dpi and for the small blocks of a page's groups and texts. Called when a
+// template is loaded.
 void warmUpAffineWarp(int dpi);
 
 // The warp itself. Each level gives the bytes of

@@ -50,6 +50,31 @@ void PageBufferPool::reserve(int rows, int cols, int type) {
     give(data, size);
 }
 
+void PageBufferPool::touchSmallStorage(std::size_t bytes) {
+    static std::once_flag once;
+    std::call_once(once, [bytes] {
+        // Blocks of a size the heap hands out from its top, not by mapping them apart.
+        constexpr std::size_t kBlock = 4000;
+        std::vector<void*> blocks;
+        blocks.reserve(bytes / kBlock + 1);
+        for (std::size_t n = 0; n <= bytes / kBlock; ++n) {
+            void* b = std::malloc(kBlock);
+            if (!b)
+                break;
+            std::memset(b, 0, kBlock);
+            blocks.push_back(b);
+        }
+        if (blocks.empty())
+            return;
+        // The last block, the highest, stays: the others merge into one free block under it.
+        static void* const kept = blocks.back();
+        (void)kept;
+        blocks.pop_back();
+        for (void* b : blocks)
+            std::free(b);
+    });
+}
+
 cv::UMatData* PageBufferPool::allocate(int dims, const int* sizes, int type, void* data0, size_t* step,
                                        cv::AccessFlag, cv::UMatUsageFlags) const {
     // The layout of the library's own allocator: rows packed, steps from the last

@@ -21,6 +21,12 @@ public:
     // and type, unless one is kept already.
     void reserve(int rows, int cols, int type);
 
+    // Once per process: grows the heap by `bytes` of touched memory and leaves it free
+    // below a small block that is never released, so that the heap's trimming cannot
+    // give it back. The many small allocations of the first pages (groups, answers,
+    // texts) then take memory already touched instead of faulting in fresh pages.
+    static void touchSmallStorage(std::size_t bytes);
+
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
                            cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
     bool allocate(cv::UMatData* data, cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
