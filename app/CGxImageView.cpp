@@ -88,7 +88,10 @@ int CGxImageView::LoadDIB(const unsigned char* dib) {
     } catch (...) {
         return -1;
     }
-    image->threshold = image->calcOptimalThreshold(0, nullptr, nullptr);
+    // Grey rows built from the block were counted on the way: their threshold is the
+    // whole picture's already.
+    if (image->bitCount != 8)
+        image->threshold = image->calcOptimalThreshold(0, nullptr, nullptr);
     m_image = std::move(image);
     ImageReplaced();
     return 1;

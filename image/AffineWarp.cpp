@@ -398,7 +398,7 @@ void warmUpAffineWarp(int dpi) {
                                                 static_cast<int>(std::lround(210 / 25.4 * dpi)), CV_8UC1);
         GreyHistogram::keepTablesReady(std::max(1, cv::getNumThreads()) + 1);
         // A page's groups, answers and texts take a few hundred kilobytes in small blocks.
-        PageBufferPool::touchSmallStorage(std::size_t{1} << 20);
+        PageBufferPool::instance()->touchSmallStorage(std::size_t{1} << 20);
         static std::once_flag once;
         std::call_once(once, [] {
             // The library starts its thread pool (loading its allocator, reading the

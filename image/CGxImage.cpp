@@ -3,6 +3,7 @@
 #include "image/GreyHistogram.h"
 #include "image/GreyJpeg.h"
 #include "image/ImageHeader.h"
+#include "image/KeptPixels.h"
 #include "image/PageBufferPool.h"
 #include "image/TiffWrite.h"
 
@@ -398,6 +399,21 @@ CGxImage* CGxImage::genBinarizeImage(int t) {
 }
 
 CGxImage* CGxImage::copy() {
+    // A grey page is copied straight into new rows, counted on the way: no matrix is made
+    // for the copy, nor for this image when it has only rows.
+    const bool built = state == kLinesOnly || state == kSynced;
+    const GreyPlane source = built && bitCount == 8 ? greySource() : GreyPlane{};
+    if (!source.empty()) {
+        auto image = blankRows(source.cols, source.rows, nullptr);
+        const GreyPlane rows = image->rowPlane();
+        GreyHistogram counts;
+        for (int y = 0; y < source.rows; ++y) {
+            std::memcpy(rows.row(y), source.row(y), static_cast<std::size_t>(source.cols));
+            counts.addRow(rows.row(y), rows.cols);
+        }
+        image->finishRows(&counts);
+        return image.release();
+    }
     if (state != kSynced)
         ensureSynced();
     ensureMat();
@@ -470,10 +486,18 @@ int CGxImage::saveFile(const char* path, int quality) {
                    ? 1
                    : 0;
     }
+    if (ext == "JPG") {
+        const std::vector<unsigned char> jpeg = encodeJpeg(mat, ext, quality);
+        return !jpeg.empty() &&
+                       replaceFile(path,
+                                   [&jpeg](std::FILE* f) {
+                                       return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
+                                   })
+                   ? 1
+                   : 0;
+    }
     std::vector<int> params;
-    if (ext == "JPG")
-        params = {cv::IMWRITE_JPEG_QUALITY, quality};
-    else if (ext == "PNG")
+    if (ext == "PNG")
         params = {cv::IMWRITE_PNG_COMPRESSION, quality};
     else
         return 0;
@@ -495,16 +519,28 @@ int CGxImage::saveFile(const char* path, int quality) {
 }
 
 std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::string& ext, int quality) {
-    std::vector<unsigned char> bytes;
     if (ext != "JPG" || m.empty())
-        return bytes;
-    try {
-        if (!cv::imencode(".jpg", m, bytes, {cv::IMWRITE_JPEG_QUALITY, quality}))
-            bytes.clear();
-    } catch (const cv::Exception&) {
-        bytes.clear();
+        return {};
+    // The last page this thread encoded, and its bytes: a page kept in two folders at
+    // one quality is encoded once.
+    thread_local KeptPixels lastPage;
+    thread_local std::vector<unsigned char> lastBytes;
+    if (!lastPage.holds(m, quality)) {
+        lastPage.forget();
+        lastBytes.clear();
+        try {
+            if (!cv::imencode(".jpg", m, lastBytes, {cv::IMWRITE_JPEG_QUALITY, quality}) ||
+                lastBytes.empty()) {
+                lastBytes.clear();
+                return {};
+            }
+        } catch (const cv::Exception&) {
+            lastBytes.clear();
+            return {};
+        }
+        lastPage.keep(m, quality);
     }
-    return bytes;
+    return lastBytes;
 }
 
 std::string CGxImage::upperFileExtension(const std::string& path) {

@@ -51,8 +51,7 @@ void PageBufferPool::reserve(int rows, int cols, int type) {
 }
 
 void PageBufferPool::touchSmallStorage(std::size_t bytes) {
-    static std::once_flag once;
-    std::call_once(once, [bytes] {
+    std::call_once(smallStorageOnce_, [this, bytes] {
         // Blocks of a size the heap hands out from its top, not by mapping them apart.
         constexpr std::size_t kBlock = 4000;
         std::vector<void*> blocks;
@@ -61,14 +60,14 @@ void PageBufferPool::touchSmallStorage(std::size_t bytes) {
             void* b = std::malloc(kBlock);
             if (!b)
                 break;
-            std::memset(b, 0, kBlock);
+            // Written, not cleared: fresh memory is known to be zero and would not be touched.
+            std::memset(b, 1, kBlock);
             blocks.push_back(b);
         }
         if (blocks.empty())
             return;
         // The last block, the highest, stays: the others merge into one free block under it.
-        static void* const kept = blocks.back();
-        (void)kept;
+        smallStorageCap_ = blocks.back();
         blocks.pop_back();
         for (void* b : blocks)
             std::free(b);

@@ -25,7 +25,7 @@ public:
     // below a small block that is never released, so that the heap's trimming cannot
     // give it back. The many small allocations of the first pages (groups, answers,
     // texts) then take memory already touched instead of faulting in fresh pages.
-    static void touchSmallStorage(std::size_t bytes);
+    void touchSmallStorage(std::size_t bytes);
 
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
                            cv::AccessFlag flags, cv::UMatUsageFlags usageFlags) const override;
@@ -51,4 +51,6 @@ private:
     };
     mutable std::mutex mutex_;
     mutable std::vector<Buffer> free_;
+    std::once_flag smallStorageOnce_;
+    void* smallStorageCap_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "image/TiffWrite.h"
 
+#include "image/KeptPixels.h"
 #include "image/LzwEncoder.h"
 
 #include <tiffio.h>
@@ -180,53 +181,19 @@ bool encodeInto(const cv::Mat& image, KeptBuffer& out) {
     return written;
 }
 
-// Pages up to this many bytes of pixels are kept for a second save.
-constexpr std::size_t kKeptPixelsMax = std::size_t{64} << 20;
-
-// The last page this thread encoded: its pixels and its bytes.
-struct LastEncoding {
-    int type = -1;
-    int rows = 0;
-    int cols = 0;
-    KeptBuffer pixels;
-    KeptBuffer bytes;
-
-    bool holds(const cv::Mat& image) const {
-        if (type != image.type() || rows != image.rows || cols != image.cols)
-            return false;
-        const std::size_t rowBytes = image.cols * image.elemSize();
-        for (int y = 0; y < image.rows; ++y)
-            if (std::memcmp(pixels.data.get() + y * rowBytes, image.ptr(y), rowBytes) != 0)
-                return false;
-        return true;
-    }
-
-    bool keep(const cv::Mat& image) {
-        const std::size_t rowBytes = image.cols * image.elemSize();
-        if (rowBytes * image.rows > kKeptPixelsMax || !pixels.reserve(rowBytes * image.rows))
-            return false;
-        for (int y = 0; y < image.rows; ++y)
-            std::memcpy(pixels.data.get() + y * rowBytes, image.ptr(y), rowBytes);
-        pixels.size = rowBytes * image.rows;
-        type = image.type();
-        rows = image.rows;
-        cols = image.cols;
-        return true;
-    }
-};
-
 } // namespace
 
 TiffBytes encodeTiff(const cv::Mat& image) {
     if (image.empty() || image.dims != 2 || (image.type() != CV_8UC1 && image.type() != CV_8UC3))
         return {};
-    thread_local LastEncoding last;
-    if (last.type < 0 || !last.holds(image)) {
-        last.type = -1;
-        if (!encodeInto(image, last.bytes))
+    thread_local KeptPixels lastPage;
+    thread_local KeptBuffer lastBytes;
+    if (!lastPage.holds(image, 0)) {
+        lastPage.forget();
+        if (!encodeInto(image, lastBytes))
             return {};
         // A page too large to keep is encoded anew each time.
-        last.keep(image);
+        lastPage.keep(image, 0);
     }
-    return {last.bytes.data.get(), last.bytes.size};
+    return {lastBytes.data.get(), lastBytes.size};
 }

@@ -407,6 +407,27 @@ TEST(CGxImage, JpegEncodesAndDecodesInMemory) {
     EXPECT_TRUE(CGxImage::encodeJpeg(src, "jpg", 90).empty());
     EXPECT_TRUE(CGxImage::encodeJpeg(cv::Mat(), "JPG", 90).empty());
 
+    // The last page is kept with its bytes: the same page at the same quality gets them
+    // again, a page one pixel apart or another quality is encoded afresh.
+    auto library = [](const cv::Mat& m, int quality) {
+        std::vector<unsigned char> b;
+        cv::imencode(".jpg", m, b, {cv::IMWRITE_JPEG_QUALITY, quality});
+        return b;
+    };
+    cv::Mat touched = src.clone();
+    touched.at<cv::Vec3b>(7, 5)[1] ^= 0x40;
+    const struct {
+        const char* what;
+        cv::Mat m;
+        int quality;
+    } again[] = {{"same page", src, 90},
+                 {"one pixel apart", touched, 90},
+                 {"other quality", touched, 60},
+                 {"first page back", src, 60},
+                 {"grey page", textured(30, 20, 1), 60}};
+    for (const auto& c : again)
+        EXPECT_EQ(CGxImage::encodeJpeg(c.m, "JPG", c.quality), library(c.m, c.quality)) << c.what;
+
     CGxImage img(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 8, true);
     EXPECT_EQ(img.getState(), CGxImage::kSynced);
     EXPECT_EQ(img.getWidth(), 30);
@@ -603,8 +624,23 @@ TEST(CGxImage, ImagesKeptAsRowsServeEveryMatrixUse) {
     EXPECT_EQ(img->getState(), CGxImage::kLinesOnly);
     EXPECT_THROW(delete img->clip(60, 5, 30, 20), cv::Exception);
 
-    std::unique_ptr<CGxImage> copied(rowsOnly()->copy());
+    // A copy of rows, or of a grey matrix with its rows, has the same pixels and counts them
+    // to the same threshold, without building a matrix for its source.
+    auto source = rowsOnly();
+    std::unique_ptr<CGxImage> copied(source->copy());
+    EXPECT_EQ(source->getState(), CGxImage::kLinesOnly);
     EXPECT_TRUE(same(copied->getMat(), decoded));
+    std::unique_ptr<CGxImage> copiedUsual(usual.copy());
+    EXPECT_TRUE(same(copiedUsual->getMat(), decoded));
+    for (CGxImage* c : {copied.get(), copiedUsual.get()}) {
+        EXPECT_EQ(c->threshold, usual.threshold);
+        EXPECT_EQ(c->threshold, c->calcOptimalThreshold(0, nullptr, nullptr));
+        EXPECT_EQ(c->bitCount, 8);
+    }
+    // A colour page stays one.
+    CGxImage colour(textured(30, 20, 3), true);
+    std::unique_ptr<CGxImage> colourCopy(colour.copy());
+    EXPECT_TRUE(same(colourCopy->getMat(), colour.getMat()));
     std::unique_ptr<CGxImage> turned(rowsOnly()->genRotateImage(90));
     std::unique_ptr<CGxImage> turnedUsual(usual.genRotateImage(90));
     EXPECT_TRUE(same(turned->getMat(), turnedUsual->getMat()));
