@@ -73,9 +73,16 @@ void GreyHistogram::foldPairs() const {
     if (!pairs)
         return;
     // A pair p counts its first pixel (the low byte) at p & 255 and its second at p >> 8.
-    for (int k = 0; k < 2 * kPairLevels; ++k) {
-        const std::uint32_t c = pairs[k];
-        if (c) {
+    // Most pairs never occur: blocks of them that are all 0 are passed over whole.
+    constexpr int kBlock = 16;
+    for (int b = 0; b < 2 * kPairLevels; b += kBlock) {
+        std::uint32_t any = 0;
+        for (int k = b; k < b + kBlock; ++k)
+            any |= pairs[k];
+        if (!any)
+            continue;
+        for (int k = b; k < b + kBlock; ++k) {
+            const std::uint32_t c = pairs[k];
             const int p = k & (kPairLevels - 1);
             parts[0][p & 0xff] += c;
             parts[1][p >> 8] += c;
