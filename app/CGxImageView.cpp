@@ -342,12 +342,7 @@ int CGxImageView::SavePlain(CGxImage* image, const std::string& path, int qualit
         auto jpeg = CGxImage::encodeJpeg(image->getMat(), "JPG", quality);
         if (jpeg.empty())
             return 0;
-        return replaceFile(path,
-                           [&jpeg](std::FILE* f) {
-                               return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-                           })
-                   ? 1
-                   : 0;
+        return replaceFileBytes(path, jpeg.data(), jpeg.size()) ? 1 : 0;
     }
     return image->saveFile(path.c_str(), quality);
 }

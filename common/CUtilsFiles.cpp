@@ -102,8 +102,7 @@ std::unique_ptr<char[]> CUtils::ReadFileBytes(std::string& error, const std::str
 
 int CUtils::SaveBufferToFile(std::string& error, const std::string& path, const void* bytes,
                              std::size_t count) {
-    if (!replaceFile(path,
-                     [&](std::FILE* f) { return count == 0 || std::fwrite(bytes, count, 1, f) == 1; })) {
+    if (!replaceFileBytes(path, bytes, count)) {
         error = kSaveFailed;
         return -12;
     }

@@ -475,47 +475,25 @@ int CGxImage::saveFile(const char* path, int quality) {
     const std::string ext = upperFileExtension(path);
     if (std::filesystem::path(path).extension().empty())
         return 0; // the writer chooses the format by the name's extension, and there is none
-    // A TIFF's bytes come from kept memory: a page saved twice is encoded once.
+    // Encoded in memory first and put in place whole: a failed write (a full disk) leaves the image
+    // that was there before. A TIFF's or JPEG's bytes come from kept memory: a page saved twice is
+    // encoded once.
     if (ext == "TIF") {
         const TiffBytes tiff = encodeTiff(mat);
-        if (tiff.size == 0)
-            return 0;
-        return replaceFile(
-                   path,
-                   [&tiff](std::FILE* f) { return std::fwrite(tiff.data, 1, tiff.size, f) == tiff.size; })
-                   ? 1
-                   : 0;
+        return tiff.size != 0 && replaceFileBytes(path, tiff.data, tiff.size) ? 1 : 0;
     }
-    if (ext == "JPG") {
-        const std::vector<unsigned char> jpeg = encodeJpeg(mat, ext, quality);
-        return !jpeg.empty() &&
-                       replaceFile(path,
-                                   [&jpeg](std::FILE* f) {
-                                       return std::fwrite(jpeg.data(), 1, jpeg.size(), f) == jpeg.size();
-                                   })
-                   ? 1
-                   : 0;
-    }
-    std::vector<int> params;
-    if (ext == "PNG")
-        params = {cv::IMWRITE_PNG_COMPRESSION, quality};
-    else
-        return 0;
-    // Encoded in memory first and put in place whole: a failed write (a full disk) leaves the image
-    // that was there before.
     std::vector<unsigned char> bytes;
-    try {
-        if (!cv::imencode("." + ext, mat, bytes, params) || bytes.empty())
-            return 0;
-    } catch (const cv::Exception&) {
-        return 0;
+    if (ext == "JPG") {
+        bytes = encodeJpeg(mat, ext, quality);
+    } else if (ext == "PNG") {
+        try {
+            if (!cv::imencode("." + ext, mat, bytes, {cv::IMWRITE_PNG_COMPRESSION, quality}))
+                bytes.clear();
+        } catch (const cv::Exception&) {
+            bytes.clear();
+        }
     }
-    return replaceFile(path,
-                       [&bytes](std::FILE* f) {
-                           return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-                       })
-               ? 1
-               : 0;
+    return !bytes.empty() && replaceFileBytes(path, bytes.data(), bytes.size()) ? 1 : 0;
 }
 
 std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::string& ext, int quality) {
@@ -527,17 +505,14 @@ std::vector<unsigned char> CGxImage::encodeJpeg(const cv::Mat& m, const std::str
     thread_local std::vector<unsigned char> lastBytes;
     if (!lastPage.holds(m, quality)) {
         lastPage.forget();
-        lastBytes.clear();
+        bool encoded = false;
         try {
-            if (!cv::imencode(".jpg", m, lastBytes, {cv::IMWRITE_JPEG_QUALITY, quality}) ||
-                lastBytes.empty()) {
-                lastBytes.clear();
-                return {};
-            }
+            encoded =
+                cv::imencode(".jpg", m, lastBytes, {cv::IMWRITE_JPEG_QUALITY, quality}) && !lastBytes.empty();
         } catch (const cv::Exception&) {
-            lastBytes.clear();
-            return {};
         }
+        if (!encoded)
+            return {};
         lastPage.keep(m, quality);
     }
     return lastBytes;

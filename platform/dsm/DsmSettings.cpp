@@ -47,6 +47,5 @@ bool DsmSettings::save() const {
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
     const std::string text = "folder=" + folder + "\ndefault=" + defaultSource + "\n";
-    return replaceFile(target.string(),
-                       [&](std::FILE* f) { return std::fwrite(text.data(), text.size(), 1, f) == 1; });
+    return replaceFileBytes(target.string(), text.data(), text.size());
 }

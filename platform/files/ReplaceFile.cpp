@@ -56,3 +56,7 @@ bool replaceFile(const std::string& target, const std::function<bool(std::FILE*)
     }
     return true;
 }
+
+bool replaceFileBytes(const std::string& target, const void* data, std::size_t size) {
+    return replaceFile(target, [&](std::FILE* f) { return size == 0 || std::fwrite(data, size, 1, f) == 1; });
+}
