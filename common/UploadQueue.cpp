@@ -68,9 +68,14 @@ std::string WaitingNote(const std::string& path) {
     return "已上传,未能标记完成:" + reason;
 }
 
-WaitingTasks::WaitingTasks(std::string folder, const std::vector<std::string>& names,
-                           const std::function<std::string(const std::string& name)>& keyOf)
-    : m_folder(std::move(folder)) {
+WaitingTasks::WaitingTasks(const std::function<std::string()>& folder,
+                           const std::function<std::string(const std::string& name)>& keyOf) {
+    std::vector<std::string> names;
+    try {
+        m_folder = folder();
+        names = CUtils::ListFiles(m_folder, ".ini");
+    } catch (const std::exception&) {
+    }
     for (const std::string& name : names)
         if (std::string key = keyOf(name); !key.empty())
             m_files.emplace_back(std::move(key), name);

@@ -92,8 +92,9 @@ std::string WaitingNote(const std::string& path);
 // of that key, so that saving again never leaves two waiting tasks of one examinee.
 class WaitingTasks {
 public:
-    // keyOf gives a waiting file's key (empty: the file is never replaced, e.g. an unreadable one).
-    WaitingTasks(std::string folder, const std::vector<std::string>& names,
+    // The task files (".ini") of the folder that folder() gives, none when it throws or cannot be
+    // listed; keyOf gives a file's key (empty: the file is never replaced, e.g. an unreadable one).
+    WaitingTasks(const std::function<std::string()>& folder,
                  const std::function<std::string(const std::string& name)>& keyOf);
     // Removes the waiting files of key other than the new one, newName (with ".ini").
     void Replace(const std::string& key, const std::string& newName);

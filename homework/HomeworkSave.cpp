@@ -70,14 +70,7 @@ std::vector<std::string> HomeworkSave::Queue(const TT& set, const std::vector<KS
     task.pc = GetUniqueDayMillis();
     task.savesj = CParam::GetNowText();
     task.uploadzt = CZyUpload::kWaiting;
-    std::string folder;
-    std::vector<std::string> waiting;
-    try {
-        folder = CParam::GetHomeworkUploadTaskDir();
-        waiting = CUtils::ListFiles(folder, ".ini");
-    } catch (const std::exception&) {
-    }
-    UploadQueue::WaitingTasks earlier(folder, waiting, [](const std::string& name) {
+    UploadQueue::WaitingTasks earlier(CParam::GetHomeworkUploadTaskDir, [](const std::string& name) {
         CZyUpload queued;
         if (queued.Load(CZyUpload::kWaiting, name) != 1 || queued.ksh.empty())
             return std::string();

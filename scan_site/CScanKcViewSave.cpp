@@ -141,21 +141,15 @@ void CScanKcView::QueueUploads(const std::vector<std::string>& examinees) {
                 Message(fmt::format("保存批次{}失败", batchNo));
         }
     }
-    std::string folder;
-    std::vector<std::string> waiting;
-    try {
-        folder = CKcUpload::GetFolder(testh, kmh, CKcUpload::kWaiting);
-        waiting = CUtils::ListFiles(folder, ".ini");
-    } catch (const std::exception&) {
-    }
     // One waiting task per examinee: a new task replaces the one still waiting from a save before.
-    UploadQueue::WaitingTasks earlier(folder, waiting, [&](const std::string& name) {
-        CKcUpload queued;
-        if (queued.Load(testh, kmh, name, CKcUpload::kWaiting) != 1 ||
-            queued.fnty != CKcUpload::kExamineeTask)
-            return std::string();
-        return queued.ksh;
-    });
+    UploadQueue::WaitingTasks earlier([&] { return CKcUpload::GetFolder(testh, kmh, CKcUpload::kWaiting); },
+                                      [&](const std::string& name) {
+                                          CKcUpload queued;
+                                          if (queued.Load(testh, kmh, name, CKcUpload::kWaiting) != 1 ||
+                                              queued.fnty != CKcUpload::kExamineeTask)
+                                              return std::string();
+                                          return queued.ksh;
+                                      });
     for (const std::string& ksh : examinees) {
         CKcUpload examinee = task;
         examinee.ksh = ksh;

@@ -212,7 +212,7 @@ TEST(UploadQueue, ANewWaitingTaskReplacesTheEarlierOnesOfItsKey) {
     UploadQueue::NoteSentNotFiled(dir.file("1_A.ini"), "磁盘已满");
     // What each file uploads; an unreadable file (empty key) is never replaced.
     UploadQueue::WaitingTasks earlier(
-        dir.str(), {"1_A.ini", "2_A.ini", "3_B.ini", "4_x.ini"},
+        [&] { return dir.str(); },
         [](const std::string& name) { return name == "4_x.ini" ? std::string() : name.substr(2, 1); });
     std::ofstream(dir.file("5_A.ini")) << "new";
     earlier.Replace("A", "5_A.ini");
