@@ -68,6 +68,20 @@ unsigned char* TImageArea::getImgLine(int row) {
     return imgLines ? imgLines[row] : nullptr;
 }
 
+void TImageArea::fetchRows(int x, int y, int w, int n) {
+    const int from = std::max(x, 0), to = std::min(x + w, width);
+    if (from >= to || bitCount != 8)
+        return;
+    for (int row = std::max(y, 0); row < std::min(y + n, height); ++row) {
+        const unsigned char* p = getImgLine(row);
+        if (!p)
+            return;
+        for (int k = from; k < to; k += 64)
+            __builtin_prefetch(p + k);
+        __builtin_prefetch(p + to - 1);
+    }
+}
+
 unsigned char* TImageArea::getBits() {
     return bits;
 }

@@ -80,6 +80,21 @@ public:
     // header ("IMG", "1.0", positive size, bit count 8 or 1) and all its pixels.
     static std::unique_ptr<TImageArea> fromArray(const unsigned char* data, std::size_t length);
 
+    // Asks the processor for columns [x, x + w) of rows [y, y + n) ahead of reading
+    // them: the rows of a page lie far apart, and a cut of a few hundred bytes of
+    // each is not fetched ahead by itself. Rows and columns outside the image are
+    // passed over.
+    void fetchRows(int x, int y, int w, int n);
+    // Called before reading row i of the cut of rows [y, end): asks for the row
+    // kRowsAhead below it, and at the first row for the first rows of the cut.
+    void fetchAhead(int x, int w, int i, int y, int end) {
+        if (i == y)
+            fetchRows(x, y, w, end - y < kRowsAhead ? end - y : kRowsAhead);
+        if (i + kRowsAhead < end)
+            fetchRows(x, i + kRowsAhead, w, 1);
+    }
+    static constexpr int kRowsAhead = 12;
+
     // Densities and thresholds.
     static int calcDensityPerLine(unsigned char* row, int threshold, int x, int n);
     static int calcDensityPerLineR(unsigned char* row, int threshold, int x, int n);

@@ -128,9 +128,13 @@ int TOmrGrid::borderCount(int lines, int sevenSegmentCount) const {
     }
 }
 
-int TOmrGrid::axCount() const { return borderCount(optionNum, 4); }
+int TOmrGrid::axCount() const {
+    return borderCount(optionNum, 4);
+}
 
-int TOmrGrid::ayCount() const { return borderCount(itemNum, 6); }
+int TOmrGrid::ayCount() const {
+    return borderCount(itemNum, 6);
+}
 
 bool TOmrGrid::readCellTokens(const std::string& text, std::vector<std::string>& tokens) const {
     long long cells = static_cast<long long>(std::max(0, itemNum)) * std::max(0, optionNum);
@@ -185,6 +189,8 @@ void TOmrGrid::calcLineProfile() {
         lineProfile.assign(height, 0);
     int x0 = x - dx, y0 = y - dy;
     for (int i = 0; i < height; ++i) {
+        if (image)
+            image->fetchAhead(x0, width, y0 + i, y0, y0 + height);
         Clip c = clipRect(image, x0, y0 + i, width, 1);
         lineProfile[i] = c.empty() ? 0 : image->calcDensityPerLine(c.x, c.y, c.w);
     }
