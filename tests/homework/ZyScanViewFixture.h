@@ -14,6 +14,7 @@
 #include "tests/peers/server/DemoFolder.h"
 #include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletScripts.h"
+#include "tests/support/ListTexts.h"
 #include "tests/support/SheetRenderer.h"
 
 #include <fmt/format.h>
@@ -66,12 +67,6 @@ protected:
     void Scan(CZyScanView& view) {
         driver.ExpectMessageBox(ui::IDOK, "当次扫描页数");
         view.PressButton(1002);
-    }
-    static std::vector<std::string> Row(CSortListCtrl& list, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < list.GetColumnCount(); ++c)
-            texts.push_back(list.GetItemText(row, c));
-        return texts;
     }
 
     // The double serving a copy of the demo's data (kept in data), and the demo teacher logged in

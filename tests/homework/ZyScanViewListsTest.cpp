@@ -15,13 +15,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts Column(CSortListCtrl& list, int column) {
-    Texts texts;
-    for (int r = 0; r < list.GetItemCount(); ++r)
-        texts.push_back(list.GetItemText(r, column));
-    return texts;
-}
-
 class ZyListsTest : public ZyScanViewTest {
 protected:
     void Put(const std::string& path, const cv::Mat& card) { ASSERT_TRUE(cv::imwrite(path, card)); }

@@ -8,6 +8,7 @@
 #include "platform/ui/UiTestInput.h"
 #include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletScripts.h"
+#include "tests/support/ListTexts.h"
 
 #include <QTest>
 
@@ -126,12 +127,6 @@ protected:
     static void Choose(ui::UiDialog& d, const std::string& room) {
         d.SetDlgItemText(1049, room);
         QTest::keyClick(d.GetDlgItem(1049).Widget(), Qt::Key_Return);
-    }
-    static Texts Row(CSortListCtrl& list, int row) {
-        Texts texts;
-        for (int column = 0; column < list.GetColumnCount(); ++column)
-            texts.push_back(list.GetItemText(row, column));
-        return texts;
     }
 };
 

@@ -6,24 +6,10 @@
 #include "ScanViewFixture.h"
 
 #include "common/CUtils.h"
+#include "tests/support/ListTexts.h"
 
 #include <algorithm>
 #include <set>
-
-// The texts of one column of a list, row by row.
-inline std::vector<std::string> Column(CSortListCtrl& list, int column) {
-    std::vector<std::string> texts;
-    for (int r = 0; r < list.GetItemCount(); ++r)
-        texts.push_back(list.GetItemText(r, column));
-    return texts;
-}
-
-// Selects that row alone.
-inline void Select(CSortListCtrl& list, int row) {
-    for (int r : list.GetSelectedRows())
-        list.SelectRow(r, false);
-    list.SelectRow(row);
-}
 
 class ScanViewRoomTest : public ScanViewTest {
 protected:

@@ -11,6 +11,7 @@
 #include "scan_room/CSelectSSDLG.h"
 #include "scan_room/CSelectTmpSSDLG.h"
 #include "tests/peers/server/KnownStatements.h"
+#include "tests/support/ListTexts.h"
 #include "tests/support/SheetRenderer.h"
 
 #include <QTest>
@@ -68,12 +69,7 @@ protected:
                                      [&](const std::string& s) { return s.find(part) != s.npos; });
         return it == all.end() ? part : *it;
     }
-    static Texts Column(CScanView& view, int column) {
-        Texts texts;
-        for (int r = 0; r < view.ExamineeList().GetItemCount(); ++r)
-            texts.push_back(view.ExamineeList().GetItemText(r, column));
-        return texts;
-    }
+    static Texts Column(CScanView& view, int column) { return ::Column(view.ExamineeList(), column); }
     // The stash of a room as the double keeps it: rows, log entries and recognition strings.
     void AnswerStash(const peers::QueryRows& rows, const peers::QueryRows& logs = {},
                      const peers::QueryRows& strings = {}) {

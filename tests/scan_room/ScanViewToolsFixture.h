@@ -9,6 +9,7 @@
 #include "platform/ui/UiTestInput.h"
 #include "tests/peers/server/KnownStatements.h"
 #include "tests/peers/server/ServletScripts.h"
+#include "tests/support/ListTexts.h"
 
 #include <QTest>
 
@@ -87,11 +88,5 @@ protected:
                       const std::string& codes, const std::string& storageNo) {
         return view->ExamineeList().AddItem("1", shown, "考生", codes.empty() ? "未扫描" : "已完成", "11",
                                             "A", "0", answers, codes, "", "7", "", storageNo);
-    }
-    static Texts Column(CSortListCtrl& list, int column) {
-        Texts texts;
-        for (int row = 0; row < list.GetItemCount(); ++row)
-            texts.push_back(list.GetItemText(row, column));
-        return texts;
     }
 };

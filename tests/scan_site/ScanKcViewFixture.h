@@ -7,6 +7,7 @@
 
 #include "common/CPc.h"
 #include "scan_site/CScanKcView.h"
+#include "tests/support/ListTexts.h"
 
 #include <fstream>
 #include <optional>
@@ -75,25 +76,6 @@ protected:
     static void WriteError(int batch, const std::string& base) {
         WriteImage(Batch(batch, "error") + "/" + base + ".jpg");
         std::ofstream(Batch(batch, "error") + "/" + base + ".ini") << "[MSG]\nssxh=1\nscanxh=1\nmsg=x\n";
-    }
-    static std::vector<std::string> Column(CSortListCtrl& list, int column) {
-        std::vector<std::string> texts;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            texts.push_back(list.GetItemText(r, column));
-        return texts;
-    }
-    // Makes row the only selected row.
-    static void Select(CSortListCtrl& list, int row) {
-        for (int r : list.GetSelectedRows())
-            list.SelectRow(r, false);
-        list.SelectRow(row);
-        list.EnsureVisible(row);
-    }
-    static std::vector<std::string> Row(CSortListCtrl& list, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < list.GetColumnCount(); ++c)
-            texts.push_back(list.GetItemText(row, c));
-        return texts;
     }
 
     std::vector<Examinee> examinees;

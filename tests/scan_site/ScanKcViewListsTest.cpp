@@ -427,12 +427,7 @@ TEST_F(ScanViewSheetsTest, SiteListsAgainstTheDemoServersData) {
     CScanKcView* view = Open<CScanKcView>(Screen::SiteScan, kCmdSiteScan);
     ASSERT_NE(view, nullptr);
     CSortListCtrl& list = view->ExamineeList();
-    const auto column = [&](int c) {
-        std::vector<std::string> texts;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            texts.push_back(list.GetItemText(r, c));
-        return texts;
-    };
+    const auto column = [&](int c) { return Column(list, c); };
     view->SendCommand(32853);
     EXPECT_EQ(column(CScanKcView::kColExamineeNo), (std::vector<std::string>{"26010103", "26010203"}));
     EXPECT_EQ(column(CScanKcView::kColRoom), (std::vector<std::string>{"1", "2"}));
